@@ -170,3 +170,9 @@ class LunaInput {
   static void SetRightDoubleClick();
   static void SetMiddleDoubleClick();
 };
+
+// The runtime library's 15-bit linear congruential generator (state * 214013 +
+// 2531011, result bits 16 to 30), starting from state 1. Only the camera shake
+// draws from it.
+int kit_rand();
+void kit_srand(uint32_t seed);
