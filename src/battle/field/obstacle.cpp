@@ -1,0 +1,3 @@
+#include "battle/field/obstacle.h"
+
+CObject_HitBlock::CObject_HitBlock() : name("壁") {}
