@@ -1,0 +1,35 @@
+#include "assets/font_table.h"
+
+#include <cstdio>
+
+#include "text/font_sprite.h"
+
+std::vector<CFontSprite2D*> FontTable;
+
+namespace {
+const char* const kFontFiles[kGameFontCount] = {
+    "font_white.lfd",   "font_blown.lfd",    "font_black20.lfd", "font_black18.lfd",
+    "font_white18.lfd", "font_white22.lfd",  "font_arasuji.lfd",
+};
+}  // namespace
+
+void ResizeFontTable() { FontTable.resize(kFontSlotCount, nullptr); }
+
+void LoadGameFonts() {
+  if (FontTable.size() < static_cast<size_t>(kGameFontCount)) FontTable.resize(kFontSlotCount, nullptr);
+  for (int32_t i = 0; i < kGameFontCount; ++i) {
+    if (FontTable[i] != nullptr) LunaFontSprite::Release(FontTable[i]);
+    FontTable[i] = LunaFontSprite::Create(kFontFiles[i], ".tga", true, 1024, false, 14);
+    std::printf("【loadFontSprite】 FontFileName: %s\n", kFontFiles[i]);
+  }
+}
+
+void ReleaseFontTable() {
+  for (CFontSprite2D*& font : FontTable) {
+    if (font != nullptr) {
+      LunaFontSprite::Release(font);
+      font = nullptr;
+    }
+    std::printf("【releaseFontSprite】\n");
+  }
+}

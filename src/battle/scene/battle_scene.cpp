@@ -1,0 +1,4 @@
+#include "battle/scene/battle_scene.h"
+
+// The battle phase machine comes with its own code.
+void UpdateBattleScene() {}

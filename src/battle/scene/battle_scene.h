@@ -1,0 +1,4 @@
+// The battle map, scene 7.
+#pragma once
+
+void UpdateBattleScene();

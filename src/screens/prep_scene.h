@@ -1,0 +1,4 @@
+// The preparation (sortie) screen, scene 3.
+#pragma once
+
+void UpdatePrepScene();

@@ -1,0 +1,9 @@
+// The title screen (scene 0) with its menu and sub-screens.
+#pragma once
+
+// Loads the title's six pictures into their sprite slots (start-up only).
+void LoadTitleImages();
+// Resets the title: state, slot scan, uncovering wipe, title music.
+void InitTitleScene();
+// Per-frame update and drawing of scene 0.
+void UpdateTitleScene();
