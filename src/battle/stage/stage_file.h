@@ -142,6 +142,6 @@ void ParseStageBytes(const uint8_t* data, size_t size, CStageModel& model);
 bool TryParseStageBytes(const uint8_t* data, size_t size, CStageModel& model,
                         std::string* error);
 
-// UTF-8 text converted to code page 932 (characters without a CP932 form
-// become '?'); an invalid UTF-8 text gives an empty result.
+// UTF-8 text converted to code page 932; characters without a CP932 form and
+// bytes that are not UTF-8 become '?'.
 std::string Utf8ToAnsi(const std::string& text);
