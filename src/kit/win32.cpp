@@ -290,4 +290,9 @@ DWORD SleepEx(DWORD milliseconds, BOOL) {
   return 0;
 }
 
-DWORD timeGetTime() { return (DWORD)((MonotonicNs() - g_startNs) / 1000000LL); }
+DWORD timeGetTime() {
+  // Milliseconds since the system started, as on Windows (wraps at 2^32).
+  timespec ts;
+  if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return (DWORD)((MonotonicNs() - g_startNs) / 1000000LL);
+  return (DWORD)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+}

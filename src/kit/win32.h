@@ -81,5 +81,5 @@ BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR out, int csidl, BOOL create);
 BOOL QueryPerformanceCounter(int64_t* counter);
 BOOL QueryPerformanceFrequency(int64_t* frequency);
 DWORD SleepEx(DWORD milliseconds, BOOL alertable);
-// Milliseconds since the program started, monotonic.
+// Milliseconds since the system started, monotonic, wrapping at 2^32.
 DWORD timeGetTime();

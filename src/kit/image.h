@@ -1,0 +1,31 @@
+// Picture decoding for textures: PNG, JPEG and TGA from bytes in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct Image {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, rows top down
+};
+
+// Largest side a picture may have; larger ones are refused before any pixel
+// memory is taken.
+constexpr uint32_t kMaxImageSide = 8192;
+
+// Decodes by content: PNG and JPEG by their signatures, anything else as TGA.
+// On failure returns false and sets error to a short reason.
+bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& error);
+bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
+bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error);
+bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error);
+
+// Writes RGBA rows (top down) as a PNG file.
+bool WritePng(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
+
+}  // namespace kit
