@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/application.h"
 #include "kit/win32.h"
 #include "save/system_data.h"
 
@@ -36,12 +37,16 @@ const BgmTrack* FindTrack(int32_t n) {
   return nullptr;
 }
 
-// The library is looked up by its full path in the program folder (the
-// current directory), never through the loader's search path.
+// The library is looked up by its full path in the program folder, never
+// through the loader's search path. Before the frame has found the program
+// folder, the current directory stands for it.
 std::string MusicLibraryPath() {
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof(cwd)) == nullptr) return std::string();
-  std::string path(cwd);
+  std::string path = Application::GetProgramFolder();
+  if (path.empty()) {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof(cwd)) == nullptr) return std::string();
+    path = cwd;
+  }
   if (path.empty() || path.back() != '/') path += '/';
   return path + MUSIC_LIBRARY_FILE_NAME;
 }

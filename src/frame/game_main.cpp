@@ -1,0 +1,140 @@
+#include "frame/game_main.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets/font_table.h"
+#include "assets/music.h"
+#include "assets/save_folder.h"
+#include "assets/sprite_table.h"
+#include "battle/field/battle_field.h"
+#include "files/pack_file_system.h"
+#include "frame/application.h"
+#include "frame/scene.h"
+#include "input/input.h"
+#include "input/key_map.h"
+#include "kit/file_source.h"
+#include "kit/win32.h"
+#include "save/system_data.h"
+
+LCAMERA GameCamera = -1;
+LSURFACE GameDepthStencil = nullptr;
+
+namespace {
+
+// The kit reads pictures and sound effects through the game's data files.
+bool LoadThroughPacks(const std::string& name, std::vector<uint8_t>& bytes) {
+  uint8_t* buffer = nullptr;
+  uint32_t size = 0;
+  if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
+  bytes.assign(buffer, buffer + size);
+  delete[] buffer;
+  return true;
+}
+
+std::string ResolveThroughPacks(const std::string& name) {
+  char out[kPackPathMax] = {};
+  if (!PackFileSystem::ResolvePath(out, name.c_str())) return std::string();
+  return std::string(out);
+}
+
+}  // namespace
+
+bool GameInit() {
+  Application::SetApplicationName("Quarrendel! R51　こんなの作ってるよver_b");
+  Application::SetScreenInfo(1280, 720, true);
+  Application::SetFrameRate(60);
+  Application::EnableMouseCursor();
+  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
+  PackFileSystem::RegisterPack(1, "data", "data.bin");
+  kit::SetFileSource(LoadThroughPacks, ResolveThroughPacks);
+  Application::SetUseOption(3);  // input and sound
+  LunaSound::SetAyameFolder(".");
+  CreateSaveFolders();
+  SpriteSlotCount = 90;
+  ResizeSpriteTable();
+  ResizeFontTable();
+  GameCamera = -1;
+  SpriteSlotCount = kSpriteSlotCount;
+  ResizeSpriteTable();
+  LunaSound::SetMaxSounds(240);
+  CreateSaveFolders();
+  return true;
+}
+
+void CountPlayTime() {
+  SystemDataRecord& s = SystemData;
+  ++s.playFrameCounter;
+  if (s.playFrameCounter != 60) return;
+  s.playFrameCounter = 0;
+  if (s.totalPlaySeconds < kMaxPlaySeconds) ++s.totalPlaySeconds;
+  if (CurrentScene != SCENE_TITLE && s.currentSlot >= 0 && s.currentSlot < kSaveSlotCount) {
+    int32_t& seconds = s.slotPlaySeconds[s.currentSlot];
+    if (seconds < static_cast<int32_t>(kMaxPlaySeconds)) ++seconds;
+  }
+}
+
+namespace {
+
+void StartMusic() {
+  if (!LoadMusicLibrary()) return;  // no library: the game runs silently
+  if (!MusicLibrary.XAudio2LibInit()) {
+    MessageBoxA(nullptr,
+                "DirectXのバージョンが古い可能性があります。\r\nDirectXを更新してください。\r\n"
+                "ゲームは続行できますが、BGMは鳴りません。",
+                "エラー", MB_ICONERROR | MB_OK);
+  }
+  MusicLibrary.SetRootPath(0, "data2", "data2.bin");
+  MusicLibrary.SetRootPath(1, "data", "data.bin");
+}
+
+void RunFrame() {
+  Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
+  PollInput();
+  CountPlayTime();
+  LunaCamera::Reset(GameCamera);
+  LunaCamera::LookAt(GameCamera, LunaVector3{0, 0, -50}, LunaVector3{0, 0, 0}, nullptr);
+  LunaCamera::Update(GameCamera);
+  Luna3D::SetCamera(GameCamera);
+  UpdateScene();
+  Luna3D::Present(nullptr);
+}
+
+}  // namespace
+
+void GameMain(int argc, char** argv) {
+  if (!Application::StartGraphics()) return;  // nothing to release, no global save
+
+  Luna3D::EnableAlphaTest(true);
+  Luna3D::EnableFilter(true);
+  Luna3D::SetBlendMode(1);
+  Luna3D::EnableZBuffer(true);
+  GameDepthStencil = LunaSurface::CreateDepthStencil(1280, 720, 1);
+  Luna3D::SetDepthStencilSurface(GameDepthStencil);
+  GameCamera = LunaCamera::Create();
+  LunaCamera::SetProjection(GameCamera, 1.0471976f, 1.0f, 1000.0f, 1.7777778f);
+  Luna3D::SetRenderState(LUNA_RS_ZENABLE, 1);
+  Luna3D::SetRenderState(LUNA_RS_ZWRITEENABLE, 1);
+  Luna3D::SetRenderState(LUNA_RS_CULLMODE, 3);
+  StartMusic();
+  LoadGameAssets();
+  LoadKeyMap();
+
+  bool running = Application::WaitForMessages(false);
+  while (running) {
+    RunFrame();
+    running = Application::WaitForMessages(false);
+  }
+
+  WriteGlobalSave();
+  LunaSurface::Release(GameDepthStencil);
+  GameDepthStencil = nullptr;
+  FreeStageUnits();
+  ReleaseSpriteTable();
+  ShutdownMusic();
+  ReleaseFontTable();
+  LunaCamera::Release(GameCamera);
+}
+
+bool GameMessageHook(uint32_t message, uintptr_t wParam, intptr_t lParam) { return true; }
