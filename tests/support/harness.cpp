@@ -1,0 +1,113 @@
+#include "harness.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kit/image.h"
+#include "kit/input_inject.h"
+#include "kit/window.h"
+
+namespace harness {
+
+Pixel Image::At(int x, int y) const {
+  Pixel p;
+  if (x < 0 || y < 0 || x >= width || y >= height) return p;
+  const uint8_t* s = rgba.data() + ((size_t)y * width + x) * 4;
+  p.r = s[0];
+  p.g = s[1];
+  p.b = s[2];
+  p.a = s[3];
+  return p;
+}
+
+bool Image::SavePng(const std::string& path) const {
+  if (empty()) return false;
+  return kit::WritePng(path, (uint32_t)width, (uint32_t)height, rgba.data());
+}
+
+void UseHeadlessDrivers() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+namespace {
+Image FromBackBuffer(const kit::BackBuffer& b) {
+  Image img;
+  img.width = b.width;
+  img.height = b.height;
+  img.rgba = b.rgba;
+  return img;
+}
+}  // namespace
+
+Graphics::Graphics(int width, int height) {
+  UseHeadlessDrivers();
+  if (!Luna3D::Initialize()) return;
+  if (!kit::CreateMainWindow("test", width, height, true, std::string())) return;
+  if (!Luna3D::CreateDevice()) return;
+  Luna3D::EnableAlphaTest(true);
+  Luna3D::EnableFilter(true);
+  Luna3D::SetBlendMode(1);
+  Luna3D::EnableZBuffer(true);
+  Luna3D::SetRenderState(LUNA_RS_ZENABLE, 1);
+  Luna3D::SetRenderState(LUNA_RS_ZWRITEENABLE, 1);
+  ok_ = true;
+  Clear();
+}
+
+Graphics::~Graphics() {
+  kit::DestroyMainWindow();
+  Luna3D::Finalize();
+}
+
+void Graphics::Clear() { Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr); }
+
+Image Graphics::ReadBack() const { return FromBackBuffer(kit::ReadBackBuffer()); }
+
+void FrameControl::SetKey(uint32_t dikCode, bool down) { kit::SetInjectedKey(dikCode, down); }
+void FrameControl::ReleaseAllKeys() { kit::ClearInjectedKeys(); }
+void FrameControl::KeyEvent(uint32_t dikCode, bool down) { kit::InjectKeyEvent(dikCode, down); }
+void FrameControl::SetPad(uint32_t pad, const LunaJoyState* state) { kit::SetInjectedJoystick(pad, state); }
+Image FrameControl::LastFrame() const { return FromBackBuffer(kit::LastPresentedFrame()); }
+
+int FrameRun::Run(const FrameRunOptions& options, std::function<bool(FrameControl&)> perFrame) {
+  UseHeadlessDrivers();
+  frames_ = 0;
+  FrameControl control;
+  Application::ResetForTesting();
+  Application::SetGameCallbacks(options.init, options.main, options.hook);
+  Application::SetProgramFolderForTesting(options.programFolder);
+  Application::SetUnpacedForTesting(!options.paced);
+  Application::SetSingleInstanceCheck(options.singleInstanceCheck);
+  kit::ClearInjectedKeys();
+  kit::SetPresentCapture(true);
+  uint64_t maxFrames = options.maxFrames;
+  Application::SetFrameHook([&]() {
+    control.index_ = frames_;
+    if (frames_ >= maxFrames) return false;
+    ++frames_;
+    return perFrame ? perFrame(control) : true;
+  });
+  int result = Application::Run(nullptr, 0, nullptr);
+  Application::ResetForTesting();
+  kit::SetPresentCapture(false);
+  kit::StopInjectingKeys();
+  kit::StopInjectingJoysticks();
+  return result;
+}
+
+std::string MakeTempFolder(const std::string& stem) {
+  std::string base = std::string(Q_BINARY_DIR) + "/test-tmp";
+  mkdir(base.c_str(), 0755);
+  std::string pattern = base + "/" + stem + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return std::string();
+  return std::string(buf.data());
+}
+
+}  // namespace harness
