@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/file_source.h"
+#include "files/pack_file_system.h"
 #include "kit/recorder.h"
 
 namespace {
@@ -68,9 +68,12 @@ const char* CFontSheet::GetSheetPictureName(int32_t sheet) const {
 
 bool CFontSheet::LoadFile(const char* name, const char* suffix, uint32_t format) {
   if (name == nullptr) return false;
-  std::vector<uint8_t> bytes;
-  if (!kit::LoadFileBytes(name, bytes)) return false;
-  return LoadFromMemory(bytes.data(), bytes.size(), suffix, format);
+  uint8_t* buffer = nullptr;
+  uint32_t size = 0;
+  if (!PackFileSystem::Load(name, &buffer, &size)) return false;
+  const bool ok = LoadFromMemory(buffer, size, suffix, format);
+  delete[] buffer;
+  return ok;
 }
 
 bool CFontSheet::LoadFromMemory(const uint8_t* data, size_t size, const char* suffix,
