@@ -296,6 +296,8 @@ intptr_t Application::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lP
         }
       } else if (wParam == kit::KIT_VK_F4) {
         Exit();
+        // The system's own Alt+F4 handling closes the window at once.
+        WindowProc(kit::KIT_WM_CLOSE, 0, 0, false);
       }
       break;
     case kit::KIT_WM_MOUSEWHEEL:

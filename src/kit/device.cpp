@@ -278,6 +278,8 @@ void DestroyMainWindow() {
   if (d.window) SDL_DestroyWindow(d.window);
   d.window = nullptr;
   g_fullScreen = false;
+  // Messages posted to the window go with it.
+  g_testMessages.clear();
 }
 
 bool HasMainWindow() { return g_device.window != nullptr; }

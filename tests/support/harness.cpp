@@ -83,6 +83,7 @@ int FrameRun::Run(const FrameRunOptions& options, std::function<bool(FrameContro
   Application::SetProgramFolderForTesting(options.programFolder);
   Application::SetUnpacedForTesting(!options.paced);
   Application::SetSingleInstanceCheck(options.singleInstanceCheck);
+  if (options.clock.counter || options.clock.sleep) Application::SetClockForTesting(options.clock);
   kit::ClearInjectedKeys();
   kit::SetPresentCapture(true);
   uint64_t maxFrames = options.maxFrames;
@@ -92,7 +93,11 @@ int FrameRun::Run(const FrameRunOptions& options, std::function<bool(FrameContro
     ++frames_;
     return perFrame ? perFrame(control) : true;
   });
+  // The frame enters the program folder; the test's own directory comes back after.
+  char cwd[4096];
+  bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
   int result = Application::Run(nullptr, 0, nullptr);
+  if (haveCwd && chdir(cwd) != 0) std::perror("chdir");
   Application::ResetForTesting();
   kit::SetPresentCapture(false);
   kit::StopInjectingKeys();

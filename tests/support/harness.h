@@ -79,6 +79,7 @@ struct FrameRunOptions {
   Application::HookCallback hook = nullptr;
   bool paced = false;
   bool singleInstanceCheck = false;
+  Application::Clock clock;  // the pacing clock and sleep (null: the real ones)
   uint64_t maxFrames = 100000;  // a safety stop
 };
 
