@@ -12,7 +12,7 @@ constexpr LunaRect kFullScreen{0, 0, 1280, 720};
 // Past this the picture no longer changes; the count stops so it cannot overflow.
 constexpr int32_t kWipeFrameLimit = 100000;
 
-int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int32_t Clamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v)); }
 uint32_t White(int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu; }
 
 }  // namespace
@@ -33,7 +33,7 @@ void DrawScreenWipe() {
     w.y = 0;
   }
   if (w.frame < kWipeFrameLimit) ++w.frame;
-  const int32_t f = w.frame;
+  const int64_t f = w.frame;
   switch (w.type) {
     case 0:
     case 1: {
