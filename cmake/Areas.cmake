@@ -48,6 +48,8 @@ macro(q_define_areas)
           target_link_libraries(q_${area} PUBLIC q_${dep})
         endif()
       endforeach()
+      # Go round the circle of libraries often enough for every reference.
+      set_property(TARGET q_${area} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     endif()
   endforeach()
   if(TARGET q_kit)
