@@ -1,6 +1,7 @@
 // The LZSS decoder, the failure path of whole-file decoding and the encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ namespace {
 using files_test::Bytes;
 
 std::vector<uint8_t> Container(uint32_t decodedSize, const std::vector<uint8_t>& stream) {
-  std::vector<uint8_t> out = {'L', 'Z', 'S', 'S', uint8_t(decodedSize), uint8_t(decodedSize >> 8),
-                              uint8_t(decodedSize >> 16), uint8_t(decodedSize >> 24)};
-  out.insert(out.end(), stream.begin(), stream.end());
+  std::vector<uint8_t> out(8 + stream.size());
+  std::memcpy(out.data(), "LZSS", 4);
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(decodedSize >> (8 * i));
+  std::copy(stream.begin(), stream.end(), out.begin() + 8);
   return out;
 }
 
