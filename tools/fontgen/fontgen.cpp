@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < glyphs.size(); ++i) {
             int idx = codeToIndex(glyphs[i].code);
             if (idx < 0) throw std::runtime_error("character outside the index table");
+            if (lfd[12 + 2 * size_t(idx)] != char(0xFF) || lfd[13 + 2 * size_t(idx)] != char(0xFF))
+                throw std::runtime_error("two characters share one index-table entry");
             put16(lfd, 12 + 2 * size_t(idx), unsigned(i));
         }
         for (int s = 0; s < sheets; ++s) {
