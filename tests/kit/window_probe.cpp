@@ -1,0 +1,36 @@
+// A small program for the real-window check under Xvfb: the application
+// frame with a minimal game that clears and presents until the window closes,
+// then says that its shut-down ran.
+#include <cstdio>
+
+#include "frame/application.h"
+#include "kit/luna.h"
+
+namespace {
+
+bool ProbeInit() {
+  Application::SetApplicationName("Window probe ウィンドウ");
+  Application::SetScreenInfo(1280, 720, true);
+  Application::SetFrameRate(60);
+  Application::SetUseOption(3);
+  return true;
+}
+
+void ProbeMain(int, char**) {
+  if (!Application::StartGraphics()) return;
+  long frames = 0;
+  while (Application::WaitForMessages(false)) {
+    Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
+    Luna3D::Present(nullptr);
+    if (++frames == 1) std::printf("first frame\n");
+    std::fflush(stdout);
+  }
+  std::printf("shut down after %ld frames\n", frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application::SetGameCallbacks(ProbeInit, ProbeMain, nullptr);
+  return Application::Run(nullptr, argc, argv);
+}

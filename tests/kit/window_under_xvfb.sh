@@ -1,0 +1,40 @@
+#!/bin/sh
+# Opens the probe's real window on a private X server, checks its title and
+# size, presses Alt+F4 and expects the loop to end with the shut-down run.
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+probe="$1"
+command -v xvfb-run >/dev/null 2>&1 || exit 77
+command -v xdotool >/dev/null 2>&1 || exit 77
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+exec xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
+  probe="$1"
+  out=$(mktemp)
+  "$probe" >"$out" 2>&1 &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --name "Window probe" | head -n 1)
+  if [ -z "$wid" ]; then echo "no window"; cat "$out"; kill $pid; exit 1; fi
+  # Wait for the first frame: the window is active and the loop runs.
+  i=0
+  while ! grep -q "first frame" "$out" && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  name=$(xdotool getwindowname "$wid")
+  size=$(xdotool getwindowgeometry "$wid" | sed -n "s/.*Geometry: //p")
+  # Alt+Enter to full screen and back leaves the game running in its window.
+  xdotool key alt+Return
+  sleep 0.5
+  xdotool key alt+Return
+  sleep 0.5
+  kill -0 $pid 2>/dev/null || { echo "ended by Alt+Enter"; cat "$out"; exit 1; }
+  after=$(xdotool getwindowgeometry "$wid" | sed -n "s/.*Geometry: //p")
+  xdotool key alt+F4
+  i=0
+  while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  if kill -0 $pid 2>/dev/null; then echo "still running after Alt+F4"; kill $pid; exit 1; fi
+  cat "$out"
+  status=0
+  [ "$name" = "Window probe ウィンドウ" ] || { echo "title: $name"; status=1; }
+  [ "$size" = "1280x720" ] || { echo "size: $size"; status=1; }
+  [ "$after" = "1280x720" ] || { echo "size after Alt+Enter twice: $after"; status=1; }
+  grep -q "shut down after" "$out" || { echo "no shut-down"; status=1; }
+  exit $status
+' sh "$probe"
