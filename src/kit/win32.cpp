@@ -33,10 +33,25 @@ const char* IconvName(UINT codePage) {
 
 // Converts with iconv, replacing what cannot be converted by `replacement`
 // (already in the target encoding). Returns false when iconv cannot be opened.
+// Opening a converter loads its tables (and the C library may unload them
+// again once no converter uses them), so each thread keeps the ones it has
+// opened.
+iconv_t OpenConverter(const char* from, const char* to) {
+  thread_local std::vector<std::pair<std::string, iconv_t>> open;
+  const std::string key = std::string(from) + ">" + to;
+  for (const auto& entry : open) {
+    if (entry.first == key) return entry.second;
+  }
+  iconv_t cd = iconv_open(to, from);
+  if (cd != (iconv_t)-1) open.emplace_back(key, cd);
+  return cd;
+}
+
 bool Convert(const char* from, const char* to, const char* src, size_t srcLen,
              const std::string& replacement, std::string& out, bool* replaced) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = OpenConverter(from, to);
   if (cd == (iconv_t)-1) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   out.clear();
   char buf[256];
   char* in = const_cast<char*>(src);
@@ -62,7 +77,6 @@ bool Convert(const char* from, const char* to, const char* src, size_t srcLen,
   size_t oLeft = sizeof buf;
   iconv(cd, nullptr, nullptr, &o, &oLeft);
   out.append(buf, o - buf);
-  iconv_close(cd);
   return true;
 }
 
