@@ -92,14 +92,14 @@ std::set<std::string> KanjiList() {
   return out;
 }
 
-TEST(StringLiteralScan, FindsLiteralsOutsideComments) {
+TEST(DataLiteralScan, FindsLiteralsOutsideComments) {
   const std::string src =
       "// \"not this\"\nconst char* a = \"one\\\"two\"; /* \"nor this\" */ char c = '\"';\n"
       "auto r = R\"x(raw \"inner\")x\"; const char* b = u8\"three\";";
   EXPECT_EQ(StringLiterals(src), (std::vector<std::string>{"one\\\"two", "raw \"inner\"", "three"}));
 }
 
-TEST(KanjiList, HoldsEveryKanjiOfTheGamesTexts) {
+TEST(DataKanjiList, HoldsEveryKanjiOfTheGamesTexts) {
   const std::set<std::string> list = KanjiList();
   for (const auto& [ch, file] : GameCharacters())
     if (IsKanji(dataset::CodePoint(ch))) {
@@ -107,7 +107,7 @@ TEST(KanjiList, HoldsEveryKanjiOfTheGamesTexts) {
     }
 }
 
-class Fonts : public ::testing::Test {
+class DataFonts : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!dataset::OpenDataPack()) GTEST_SKIP() << "data.bin has not been built";
@@ -123,7 +123,7 @@ class Fonts : public ::testing::Test {
   }
 };
 
-TEST_F(Fonts, EveryFontDrawsEveryCharacterOfTheGamesTexts) {
+TEST_F(DataFonts, EveryFontDrawsEveryCharacterOfTheGamesTexts) {
   const auto chars = GameCharacters();
   ASSERT_FALSE(chars.empty());
   for (const char* file : dataset::kFontFiles) {
@@ -139,7 +139,7 @@ TEST_F(Fonts, EveryFontDrawsEveryCharacterOfTheGamesTexts) {
 
 // The fixed glyph set: printable single-byte characters, kana, full-width
 // letters and digits and the common symbols, whatever the texts use today.
-TEST_F(Fonts, EveryFontHoldsTheFixedGlyphSet) {
+TEST_F(DataFonts, EveryFontHoldsTheFixedGlyphSet) {
   std::vector<uint16_t> codes;
   for (uint16_t c = 0x21; c <= 0x7E; ++c) codes.push_back(c);
   for (uint16_t c = 0xA1; c <= 0xDF; ++c) codes.push_back(c);          // half-width katakana
@@ -159,7 +159,7 @@ TEST_F(Fonts, EveryFontHoldsTheFixedGlyphSet) {
 // Glyph cells are one pitch wide (half for single-byte codes) and one line tall,
 // with the baseline baked in, so the layout's x offsets stay 0 and every glyph
 // lies inside its sheet picture.
-TEST_F(Fonts, GlyphsFitTheFixedPitchLayoutAndTheirSheets) {
+TEST_F(DataFonts, GlyphsFitTheFixedPitchLayoutAndTheirSheets) {
   const std::map<std::string, int> namedSizes = {{"font_black20.lfd", 20}, {"font_black18.lfd", 18},
                                                  {"font_white18.lfd", 18}, {"font_white22.lfd", 22}};
   for (const char* file : dataset::kFontFiles) {

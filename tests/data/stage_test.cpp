@@ -106,7 +106,7 @@ class OldMsgpack {
   size_t pos_ = 0;
 };
 
-class Stage : public ::testing::Test {
+class DataStage : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!dataset::OpenDataPack()) GTEST_SKIP() << "data.bin has not been built";
@@ -128,7 +128,7 @@ void ExpectTypes(const Node& record, const std::string& types, const std::string
   }
 }
 
-TEST_F(Stage, UsesOnlyTheOlderTypeSetWithTheReadersElementTypes) {
+TEST_F(DataStage, UsesOnlyTheOlderTypeSetWithTheReadersElementTypes) {
   OldMsgpack reader(bytes_);
   Node root;
   ASSERT_NO_THROW(root = reader.Read());
@@ -144,7 +144,7 @@ TEST_F(Stage, UsesOnlyTheOlderTypeSetWithTheReadersElementTypes) {
 }
 
 // The same bytes through the game's reader, opened the way battle start opens them.
-TEST_F(Stage, ReadsThroughTheGamesStageReader) {
+TEST_F(DataStage, ReadsThroughTheGamesStageReader) {
   CStageInfo info;
   ASSERT_TRUE(LoadStageFile(info));
   ASSERT_FALSE(info.model.maps.empty());
@@ -157,7 +157,7 @@ struct Cell {
   bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y < o.y; }
 };
 
-TEST_F(Stage, MakesAFairFirstBattle) {
+TEST_F(DataStage, MakesAFairFirstBattle) {
   CStageModel model;
   ParseStageBytes(bytes_.data(), bytes_.size(), model);
   const CMapModel* map = nullptr;
