@@ -21,6 +21,11 @@ MusicVoice::~MusicVoice() {
 
 bool MusicVoice::Open(const char* name) {
   if (!track_.Open(name)) return false;
+  // A stereo track at the output rate needs no conversion.
+  if (track_.Channels() == 2 && track_.SampleRate() == outputRate_) {
+    direct_ = true;
+    return true;
+  }
   // The output is always stereo: mono is spread to both sides, more channels
   // are folded down by SDL.
   stream_ = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(track_.Channels()),
@@ -66,6 +71,12 @@ void MusicVoice::StepVolume() {
 
 void MusicVoice::MixInto(float* out, size_t frames) {
   if (!playing_) return;
+  if (direct_) {
+    converted_.resize(frames * 2);
+    const size_t got = track_.Read(converted_.data(), frames);
+    AddScaled(out, got, frames);
+    return;
+  }
   if (stream_ == nullptr) {
     for (size_t i = 0; i < frames; ++i) StepVolume();
     return;
@@ -80,9 +91,18 @@ void MusicVoice::MixInto(float* out, size_t frames) {
     SDL_AudioStreamPut(stream_, decoded_.data(),
                        static_cast<int>(got * static_cast<size_t>(channels) * sizeof(float)));
   }
-  converted_.assign(frames * 2, 0.0f);
+  converted_.resize(frames * 2);
   const int gotBytes = SDL_AudioStreamGet(stream_, converted_.data(), needBytes);
   const size_t gotFrames = gotBytes > 0 ? static_cast<size_t>(gotBytes) / (2 * sizeof(float)) : 0;
+  AddScaled(out, gotFrames, frames);
+}
+
+void MusicVoice::AddScaled(float* out, size_t gotFrames, size_t frames) {
+  if (!fading_) {
+    const float v = volume_;
+    for (size_t i = 0; i < gotFrames * 2; ++i) out[i] += converted_[i] * v;
+    return;
+  }
   for (size_t i = 0; i < frames; ++i) {
     StepVolume();
     if (i < gotFrames) {

@@ -36,10 +36,14 @@ class MusicVoice {
 
  private:
   void StepVolume();
+  // Adds the first gotFrames frames of converted_ at the volume (moving it
+  // along a running fade for all frames).
+  void AddScaled(float* out, size_t gotFrames, size_t frames);
 
   OggTrack track_;
   _SDL_AudioStream* stream_ = nullptr;
   int outputRate_;
+  bool direct_ = false;  // the track is already in the output format
   bool playing_ = false;
   float volume_ = 1.0f;
   // Fade state, counted in output frames.

@@ -108,7 +108,7 @@ MUSICLIB_EXPORT bool XAudio2LibInit() {
   want.freq = kOutputRate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = 2048;
+  want.samples = 4096;  // about 93 ms: few wake-ups, fine for music
   want.callback = MixCallback;
   SDL_AudioSpec have{};
   g_output.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -1,0 +1,192 @@
+// Start-up cost: from the start of the program's run to its first presented
+// frame with the data set in the program folder, against the floor of merely
+// reading and decoding the same pictures, font files and sounds. Also the
+// memory held once every start-up asset is loaded.
+//
+// Needs data.bin (or data/ and data2/) in the game folder: build/game beside
+// build/bench, or the folder named by Q_GAME_FOLDER.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/font_table.h"
+#include "assets/sprite_table.h"
+#include "files/pack_file_system.h"
+#include "frame/application.h"
+#include "frame/game_main.h"
+#include "kit/file_source.h"
+#include "kit/image.h"
+#include "kit/wav.h"
+#include "text/font_sprite.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string GameFolder() {
+  if (const char* env = std::getenv("Q_GAME_FOLDER")) return env;
+  char exe[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.find_last_of('/')) + "/../game";
+}
+
+std::vector<std::string> g_loadedNames;  // every file the kit read during start-up
+Clock::time_point g_runStart;
+Clock::time_point g_firstFrame;
+int g_hookCalls = 0;
+uint64_t g_textureBytes = 0;
+
+bool BenchInit() {
+  const bool ok = GameInit();
+  // Let every read through the kit be noted, then served as the game does.
+  kit::SetFileSource(
+      [](const std::string& name, std::vector<uint8_t>& bytes) {
+        g_loadedNames.push_back(name);
+        uint8_t* buffer = nullptr;
+        uint32_t size = 0;
+        if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
+        bytes.assign(buffer, buffer + size);
+        delete[] buffer;
+        return true;
+      },
+      [](const std::string& name) {
+        char out[kPackPathMax] = {};
+        return PackFileSystem::ResolvePath(out, name.c_str()) ? std::string(out) : std::string();
+      });
+  return ok;
+}
+
+uint64_t LoadedTextureBytes() {
+  std::set<LTEXTURE> textures;
+  for (const SpriteSlot& s : SpriteTable)
+    if (s.texture != nullptr) textures.insert(s.texture);
+  for (CFontSprite2D* f : FontTable) {
+    if (f == nullptr) continue;
+    for (int32_t i = 0; i < f->GetSheetCount(); ++i)
+      if (f->GetSheetTexture(i) != nullptr) textures.insert(f->GetSheetTexture(i));
+  }
+  uint64_t bytes = 0;
+  for (LTEXTURE t : textures)
+    bytes += uint64_t{LunaTexture::GetTextureWidth(t)} * LunaTexture::GetTextureHeight(t) * 4;
+  return bytes;
+}
+
+long PeakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void RunToFirstFrame() {
+  Application::ResetForTesting();
+  Application::SetGameCallbacks(BenchInit, GameMain, GameMessageHook);
+  Application::SetProgramFolderForTesting(GameFolder());
+  Application::SetUnpacedForTesting(true);
+  Application::SetSingleInstanceCheck(false);
+  g_hookCalls = 0;
+  g_loadedNames.clear();
+  Application::SetFrameHook([] {
+    // The first call comes before frame 1, the second right after its present.
+    if (++g_hookCalls == 2) {
+      g_firstFrame = Clock::now();
+      g_textureBytes = LoadedTextureBytes();
+      return false;
+    }
+    return true;
+  });
+  char cwd[4096];
+  if (getcwd(cwd, sizeof(cwd)) == nullptr) cwd[0] = 0;
+  // The trace lines would flood the report: standard output goes to
+  // /dev/null for the run.
+  std::fflush(stdout);
+  const int savedOut = dup(1);
+  const int devNull = open("/dev/null", O_WRONLY);
+  if (devNull >= 0) dup2(devNull, 1);
+  g_runStart = Clock::now();
+  Application::Run(nullptr, 0, nullptr);
+  std::fflush(stdout);
+  if (savedOut >= 0) dup2(savedOut, 1);
+  if (savedOut >= 0) close(savedOut);
+  if (devNull >= 0) close(devNull);
+  if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
+  Application::ResetForTesting();
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  setenv("XDG_DATA_HOME", "/tmp/q_bench_startup_home", 1);
+  for (auto _ : state) {
+    RunToFirstFrame();
+    if (g_hookCalls < 2) {
+      state.SkipWithError("no frame was presented (no window or no data)");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(g_firstFrame - g_runStart).count());
+  }
+  state.counters["texture_MB"] = static_cast<double>(g_textureBytes) / (1 << 20);
+  state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024;
+  state.counters["rss_budget_MB"] = static_cast<double>(g_textureBytes) / (1 << 20) + 40;
+  state.counters["files_read"] = static_cast<double>(g_loadedNames.size());
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor: the same files read through the pack lookup and decoded, with
+// nothing uploaded or drawn.
+void BM_ReadAndDecodeStartupFiles(benchmark::State& state) {
+  if (g_loadedNames.empty()) RunToFirstFrame();
+  std::vector<std::string> names = g_loadedNames;
+  for (const char* f : {"font_white.lfd", "font_blown.lfd", "font_black20.lfd", "font_black18.lfd",
+                        "font_white18.lfd", "font_white22.lfd", "font_arasuji.lfd"})
+    names.push_back(f);
+  char cwd[4096];
+  if (getcwd(cwd, sizeof(cwd)) == nullptr) cwd[0] = 0;
+  if (chdir(GameFolder().c_str()) != 0) {
+    state.SkipWithError("no game folder");
+    return;
+  }
+  PackFileSystem::Initialize();
+  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
+  PackFileSystem::RegisterPack(1, "data", "data.bin");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const std::string& name : names) {
+      uint8_t* buffer = nullptr;
+      uint32_t size = 0;
+      if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) continue;
+      bytes += size;
+      std::string error;
+      const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+      if (ext == ".wav") {
+        kit::PcmSound pcm;
+        if (kit::DecodeWav(buffer, size, pcm, error))
+          benchmark::DoNotOptimize(kit::ToMixFormat(pcm).data());
+      } else if (ext != ".lfd") {
+        kit::Image image;
+        if (kit::DecodeImage(buffer, size, image, error))
+          benchmark::DoNotOptimize(image.rgba.data());
+      }
+      delete[] buffer;
+    }
+  }
+  PackFileSystem::Finalize();
+  if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
+  state.counters["files"] = static_cast<double>(names.size());
+  state.counters["bytes_read_MB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BM_ReadAndDecodeStartupFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
