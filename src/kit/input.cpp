@@ -241,6 +241,46 @@ void SetInjectedJoystick(uint32_t pad, const LunaJoyState* state) {
   if (state) s.injectedPads[pad] = *state;
 }
 
+namespace {
+int g_virtualPad = -1;
+SDL_Joystick* VirtualPadHandle() {
+  InputState& s = State();
+  if (g_virtualPad < 0) return nullptr;
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(g_virtualPad);
+  for (SDL_Joystick* j : s.pads) {
+    if (j && SDL_JoystickInstanceID(j) == id) return j;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool AttachVirtualPad(int axes, int buttons, int hats) {
+  if (!State().sdlStarted) return false;
+  g_virtualPad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+  if (g_virtualPad < 0) return false;
+  RefreshJoysticks();
+  return VirtualPadHandle() != nullptr;
+}
+
+void SetVirtualPadAxis(int axis, int16_t value) {
+  if (SDL_Joystick* j = VirtualPadHandle()) SDL_JoystickSetVirtualAxis(j, axis, value);
+}
+
+void SetVirtualPadHat(int hat, uint8_t bits) {
+  if (SDL_Joystick* j = VirtualPadHandle()) SDL_JoystickSetVirtualHat(j, hat, bits);
+}
+
+void SetVirtualPadButton(int button, bool down) {
+  if (SDL_Joystick* j = VirtualPadHandle()) SDL_JoystickSetVirtualButton(j, button, down ? 1 : 0);
+}
+
+void DetachVirtualPad() {
+  if (g_virtualPad < 0) return;
+  SDL_JoystickDetachVirtual(g_virtualPad);
+  g_virtualPad = -1;
+  RefreshJoysticks();
+}
+
 void StopInjectingJoysticks() {
   InputState& s = State();
   s.injectPads = false;

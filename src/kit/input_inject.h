@@ -20,6 +20,15 @@ void InjectKeyEvent(uint32_t dikCode, bool down, bool repeat = false);
 void SetInjectedJoystick(uint32_t pad, const LunaJoyState* state);
 void StopInjectingJoysticks();
 
+// A pad made in software that goes through the real SDL joystick path (for
+// tests of GetJoystickData without hardware). Returns false when SDL cannot
+// make one.
+bool AttachVirtualPad(int axes, int buttons, int hats);
+void SetVirtualPadAxis(int axis, int16_t value);
+void SetVirtualPadHat(int hat, uint8_t sdlHatBits);
+void SetVirtualPadButton(int button, bool down);
+void DetachVirtualPad();
+
 // The DirectInput code the keyboard table gives an SDL scancode number, and
 // the scancode number of a DirectInput code (0 when none).
 uint32_t DikForScancode(int sdlScancode);

@@ -65,7 +65,7 @@ bool DecodeWav(const uint8_t* data, size_t size, PcmSound& out, std::string& err
       out.samples.resize(count);
       const uint8_t* p = data + pos;
       for (size_t i = 0; i < count; ++i) {
-        out.samples[i] = bits == 8 ? (int16_t)(((int)p[i] - 128) << 8) : (int16_t)U16(p + 2 * i);
+        out.samples[i] = bits == 8 ? (int16_t)(((int)p[i] - 128) * 256) : (int16_t)U16(p + 2 * i);
       }
       return true;
     }

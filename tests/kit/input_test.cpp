@@ -135,4 +135,26 @@ TEST(InjectedInput, SnapshotPadsAndBufferedKeys) {
   EXPECT_EQ(code, 0u);
 }
 
+TEST(RealPad, VirtualPadReadsBackInDirectInputLayout) {
+  ASSERT_TRUE(LunaInput::Initialize());
+  ASSERT_TRUE(kit::AttachVirtualPad(6, 12, 1));
+  EXPECT_EQ(LunaInput::GetJoystickCount(), 1u);
+  kit::SetVirtualPadAxis(0, -32768);
+  kit::SetVirtualPadAxis(1, 1000);  // inside the dead zone
+  kit::SetVirtualPadHat(0, 2 | 4);  // right and down
+  kit::SetVirtualPadButton(3, true);
+  LunaInput::UpdateJoysticks();
+  LunaJoyState st;
+  ASSERT_TRUE(LunaInput::GetJoystickData(0, &st));
+  EXPECT_EQ(st.Px, -65535);
+  EXPECT_EQ(st.Py, 0);
+  EXPECT_EQ(st.Pov[0], 135);
+  EXPECT_EQ(st.Button[3], 1);
+  EXPECT_EQ(st.Button[2], 0);
+  EXPECT_FALSE(LunaInput::GetJoystickData(1, &st));
+  kit::DetachVirtualPad();
+  EXPECT_FALSE(LunaInput::GetJoystickData(0, &st));
+  LunaInput::Finalize();
+}
+
 }  // namespace
