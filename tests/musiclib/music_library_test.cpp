@@ -15,6 +15,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "files/pack_file_system.h"
 #include "musiclib/music_voice.h"
 #include "musiclib/ogg_track.h"
 #include "musiclib/sound_player.h"
@@ -174,6 +175,36 @@ TEST_F(GeneratedOgg, VolumeIsClampedAndFadesLinearly) {
     if (s.frames > 0) voice.MixInto(mix.data(), s.frames);
     EXPECT_NEAR(voice.Volume(), s.expect, 1e-4);
   }
+}
+
+TEST_F(GeneratedOgg, VoiceAtTheTracksRateMixesItsSamplesAtItsVolume) {
+  PackFileSystem::Initialize();
+  PackFileSystem::RegisterPack(0, (dir_ + "/data2").c_str(), "none.bin");
+  for (int outputRate : {22050, 44100}) {
+    SCOPED_TRACE(outputRate);
+    MusicVoice voice(outputRate);
+    ASSERT_TRUE(voice.Open("BGM/test.ogg"));
+    voice.SetVolume(0.5f);
+    std::vector<float> mix(2 * 600, 0.25f);  // mixing adds to what is there
+    voice.MixInto(mix.data(), 600);
+    EXPECT_EQ(mix[0], 0.25f) << "nothing before Play";
+    voice.SetPlaying(true);
+    voice.MixInto(mix.data(), 300);
+    voice.MixInto(mix.data() + 600, 300);
+    if (outputRate == 22050) {
+      for (int f = 0; f < 600; ++f) {
+        ASSERT_FLOAT_EQ(mix[2 * f], 0.25f + 0.5f * Ref(f, 0)) << f;
+        ASSERT_FLOAT_EQ(mix[2 * f + 1], 0.25f + 0.5f * Ref(f, 1)) << f;
+      }
+    } else {
+      // Resampled to twice the rate: 600 output frames hold 300 of the track.
+      EXPECT_EQ(voice.Track().Position() >= 300, true);
+      double energy = 0;
+      for (float v : mix) energy += (v - 0.25f) * (v - 0.25f);
+      EXPECT_GT(energy, 0.0);
+    }
+  }
+  PackFileSystem::Finalize();
 }
 
 // ---------------------------------------------------------------------------
