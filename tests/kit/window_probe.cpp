@@ -23,6 +23,20 @@ void ProbeMain(int, char**) {
     Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
     Luna3D::Present(nullptr);
     if (++frames == 1) std::printf("first frame\n");
+    // Buffered key-downs, one line each (auto-repeats must not appear).
+    uint32_t code = 0;
+    for (int i = 0; i < 64; ++i) {
+      bool down = LunaInput::GetBufferedKey(&code);
+      if (down) std::printf("key down %u\n", code);
+      else if (code == 0 && !down) {
+        // An empty buffer and a key-up both read as false; stop at the first.
+        break;
+      }
+    }
+    static bool zWasDown = false;
+    bool zDown = LunaInput::IsKeyDown(44);
+    if (zDown != zWasDown) std::printf("Z %s\n", zDown ? "held" : "released");
+    zWasDown = zDown;
     std::fflush(stdout);
   }
   std::printf("shut down after %ld frames\n", frames);

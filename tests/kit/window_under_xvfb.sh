@@ -19,6 +19,11 @@ exec xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
   while ! grep -q "first frame" "$out" && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
   name=$(xdotool getwindowname "$wid")
   size=$(xdotool getwindowgeometry "$wid" | sed -n "s/.*Geometry: //p")
+  # Z held for a second: the keyboard repeats, the buffered reader must not.
+  xdotool keydown z
+  sleep 1
+  xdotool keyup z
+  sleep 0.3
   # Alt+Enter to full screen and back leaves the game running in its window.
   xdotool key alt+Return
   sleep 0.5
@@ -36,5 +41,7 @@ exec xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
   [ "$size" = "1280x720" ] || { echo "size: $size"; status=1; }
   [ "$after" = "1280x720" ] || { echo "size after Alt+Enter twice: $after"; status=1; }
   grep -q "shut down after" "$out" || { echo "no shut-down"; status=1; }
+  [ "$(grep -c "key down 44" "$out")" = 1 ] || { echo "Z read as new presses $(grep -c "key down 44" "$out") times"; status=1; }
+  grep -q "Z held" "$out" && grep -q "Z released" "$out" || { echo "Z not seen in the snapshot"; status=1; }
   exit $status
 ' sh "$probe"
