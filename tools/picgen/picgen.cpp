@@ -174,7 +174,7 @@ void drawTitle(Ctx& c) {
         sys.fillTriangle(ex + k * 30 - 12, ey + 4, ex + k * 30 + 12, ey + 4, ex + k * 30, ey + 38, 0xD0E0E0E8u);
     }
     sys.fillRect(int(ex - 120), int(ey - 2), 240, 6, 0xD0D8B060u);
-    c.text.drawCentred(sys, 0, 284 + 500, 575, 80, 40, c.L("title.subtitle"), kWhite, 0xFF000000u, 2);
+    c.text.drawCentred(sys, 0, 284 + 40, 575, 80, 40, c.L("title.subtitle"), kWhite, 0xFF000000u, 2);
     // Title lettering.
     c.text.drawCentred(sys, 575, 300, 705, 130, 96, c.L("title.logo"), 0xFFFFE8A0u, 0xFF402010u, 3);
     c.text.drawCentred(sys, 575, 440, 705, 80, 44, c.L("title.trial"), kWhite, 0xFF402010u, 2);
