@@ -14,7 +14,7 @@ namespace {
 
 std::string TempPath() {
   static std::string path = [] {
-    char pattern[] = "/tmp/fuzz_keymap_XXXXXX";
+    char pattern[] = "/dev/shm/fuzz_keymap_XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (dir == nullptr) std::abort();
     return std::string(dir) + "/KeyMap.ini";
