@@ -636,7 +636,7 @@ void drawEndings(Ctx& c) {
     cv.verticalGradient(0, 0, 1280, 472, 0x00000000u, 0xE0200000u);
     cv.fillRect(0, 150, 1280, 180, 0xC0100000u);
     c.text.drawCentred(cv, 0, 170, 1280, 140, 110, c.L("gameover.text"), 0xFFE02020u, 0xFF200000u, 3);
-    c.text.drawCentred(cv, 1280, 160, 483, 150, 56, c.L("gameover.sub"), kWhite, 0xFF400000u, 2);
+    c.text.drawCentred(cv, 1280, 330, 483, 90, 52, c.L("gameover.sub"), kWhite, 0xFF400000u, 2);
     c.text.drawCentred(cv, 1763, 0, 270, 111, 36, c.L("gameover.piece0"), kWhite, 0xFF400000u, 2);
     c.text.drawCentred(cv, 1763, 111, 270, 111, 36, c.L("gameover.piece1"), kWhite, 0xFF400000u, 2);
     cv.verticalGradient(0, 475, 1280, 472, 0x00000000u, 0xC0102040u);
