@@ -233,6 +233,21 @@ TEST_F(Drawing, MapBackgroundScrollsWithTheCamera) {
                                       "Q34 (120,45,1280,720)->(0,0,1280,720) z32867 64FFFFFF"}));
 }
 
+TEST_F(Drawing, MapPictureLoadsOnlyForImages0And1) {
+  const struct {
+    int32_t imageId;
+    bool loaded;
+  } cases[] = {{2, false}, {1, true}, {0, true}, {7, false}, {-1, false}};
+  for (const auto& c : cases) {
+    LoadMapBackground(c.imageId);
+    LSPRITE sprite = SpriteTable[15].sprite;
+    EXPECT_EQ(sprite != nullptr, c.loaded) << c.imageId;
+    if (sprite != nullptr) {
+      EXPECT_EQ(LunaSprite::GetVertexCapacity(sprite), 600u);
+    }
+  }
+}
+
 // Tiles of the range overlay: "x,y frame v colour" from the quads of slot 32.
 std::vector<std::string> Tiles(const std::vector<std::string>& lines) {
   std::vector<std::string> tiles;
