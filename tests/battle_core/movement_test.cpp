@@ -196,3 +196,37 @@ TEST_F(Movement, WalkingDirectionsBackLeadsToTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds a damaged stage could give, and a unit standing off the grid: the
+// search stays inside the 100 x 100 grid.
+TEST_F(Movement, GridEdgeHoldsWhateverTheBounds) {
+  const struct {
+    const char* what;
+    int32_t x, y, boundsX, boundsY;
+    int32_t reachable;
+  } cases[] = {
+      {"corner (99, 99) with bounds past the grid", 99, 99, 150, 400, 6},
+      {"a unit off the grid reaches nothing", 100, 5, 150, 150, 0},
+      {"a unit at a negative cell reaches nothing", -1, -1, 99, 99, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RebuildOccupancyGrids(g_BattleField);
+    MapBounds.maxX = c.boundsX;
+    MapBounds.maxY = c.boundsY;
+    unit_.faction = 1;
+    unit_.move = 2;
+    unit_.rangeMin = 1;
+    unit_.rangeMax = 1;
+    unit_.cellX = c.x;
+    unit_.cellY = c.y;
+    ComputeMoveRange(&unit_, g_BattleField);
+    int32_t reachable = 0;
+    for (int32_t v : unit_.moveCostGrid) reachable += v <= unit_.move;
+    EXPECT_EQ(reachable, c.reachable);
+  }
+}
+
+}  // namespace
