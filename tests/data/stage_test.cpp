@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "assets/sprite_table.h"
+#include "battle/field/battle_field.h"
+#include "battle/items/item.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_setup.h"
+#include "battle/units/enemy_character.h"
+#include "battle/units/player_character.h"
 #include "data_set.h"
 
 namespace {
@@ -226,6 +232,44 @@ TEST_F(DataStage, MakesAFairFirstBattle) {
     }
   }
   for (Cell e : enemies) EXPECT_TRUE(seen.count(e)) << "enemy at " << e.x << "," << e.y << " is walled off";
+}
+
+// The game's own set-up on this stage: the map bounds, every enemy armed with
+// a weapon of the enemy item table, and the new game's party on its start cells.
+TEST_F(DataStage, SetsUpTheBattleANewGameStarts) {
+  CStageModel model;
+  ParseStageBytes(bytes_.data(), bytes_.size(), model);
+  const CMapModel& map = model.maps.at(0);
+  SpriteSlotCount = kSpriteSlotCount;
+  ResizeSpriteTable();
+  CreatePlayerParty();
+  FreeStageUnits(g_BattleField);
+  ClearItems(g_ItemStore);
+  LoadStage();
+  EXPECT_EQ(MapBounds.maxX, map.width - 1);
+  EXPECT_EQ(MapBounds.maxY, map.height - 1);
+  size_t enemies = 0;
+  for (const CObjectChip& o : map.objects) {
+    if (o.kind >= 200) {
+      const CPlayerCharacter* p = g_BattleField.players.at(size_t(o.kind - 200));
+      EXPECT_EQ(p->cellX, o.x) << "character " << o.kind - 200;
+      EXPECT_EQ(p->cellY, o.y) << "character " << o.kind - 200;
+    }
+    enemies += (o.kind >= 1 && o.kind <= 99) ? 1 : 0;
+  }
+  ASSERT_EQ(g_BattleField.enemies.size(), enemies);
+  for (const CEnemyCharacter* e : g_BattleField.enemies) {
+    const int32_t item = e->inventory[0];
+    ASSERT_GE(item, 0);
+    ASSERT_LT(size_t(item), g_ItemStore.enemyItems.size());
+    const Item& weapon = *g_ItemStore.enemyItems[size_t(item)];
+    EXPECT_NE(weapon.name, "あいてむ") << "enemy " << e->listIndex << " holds an item outside the table";
+    EXPECT_GT(weapon.attack, 0);
+  }
+  EXPECT_GE(g_BattleField.obstacles.size(), 1u);
+  EXPECT_GE(g_BattleField.traps.size(), 2u);
+  FreeStageUnits(g_BattleField);
+  ClearItems(g_ItemStore);
 }
 
 }  // namespace
