@@ -24,6 +24,13 @@ uint32_t ReadLe32(const uint8_t* p) {
 
 bool HasLzssMagic(const uint8_t* p) { return std::memcmp(p, "LZSS", 4) == 0; }
 
+// Each stream byte yields at most 9 output bytes (a flag byte and eight
+// 18-byte references take 17 bytes), so a larger decoded size would run out of
+// stream: refusing it early spares allocating for garbage.
+bool SizeFitsStream(uint32_t decodedSize, size_t sourceSize) {
+  return uint64_t(decodedSize) <= 9 * uint64_t(sourceSize - sizeof(LzssHeader));
+}
+
 // Distance back from output index i to the byte at ring position p: 1..4096.
 inline size_t Distance(size_t i, uint32_t p) {
   uint32_t r = (kRingStart + uint32_t(i)) & kRingMask;
@@ -56,7 +63,10 @@ int32_t Lzss::GetDecodedSize(const void* buffer, size_t bufferSize) {
 bool Lzss::Decode(const void* source, size_t sourceSize, void* destination,
                   size_t destinationSize) {
   int32_t decoded = GetDecodedSize(source, sourceSize);
-  if (decoded <= 0 || size_t(decoded) != destinationSize || destination == nullptr) return false;
+  if (decoded <= 0 || size_t(decoded) != destinationSize || destination == nullptr ||
+      !SizeFitsStream(uint32_t(decoded), sourceSize)) {
+    return false;
+  }
 
   const uint8_t* in = static_cast<const uint8_t*>(source) + sizeof(LzssHeader);
   const uint8_t* inEnd = static_cast<const uint8_t*>(source) + sourceSize;
@@ -129,7 +139,9 @@ bool PackFileSystem::DecodeIfCompressed(uint8_t** buffer, uint32_t* size) {
   int32_t decoded = Lzss::GetDecodedSize(*buffer, *size);
   uint8_t* out = nullptr;
   // A size of 0 or of 2 GiB and more (negative here) is outside the format.
-  if (decoded > 0) out = new (std::nothrow) uint8_t[size_t(decoded)];
+  if (decoded > 0 && SizeFitsStream(uint32_t(decoded), *size)) {
+    out = new (std::nothrow) uint8_t[size_t(decoded)];
+  }
   if (out != nullptr && Lzss::Decode(*buffer, *size, out, size_t(decoded))) {
     delete[] *buffer;
     *buffer = out;

@@ -11,15 +11,17 @@ constexpr size_t kWindow = 4096;      // ring size: the farthest reference
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 18;
 constexpr uint32_t kRingStart = 0xFF0;
-constexpr int kHashBits = 15;
+constexpr int kMaxHashBits = 15;
 constexpr int kMaxChain = 96;         // candidates tried per position
 
 // Works on the input preceded by kWindow zero bytes: the ring's never-written
 // slots read as zero, so a run of zeros near the start can refer to them.
 class Encoder {
  public:
-  Encoder(const uint8_t* data, size_t size)
-      : text_(kWindow + size, 0), head_(size_t(1) << kHashBits, -1), prev_(kWindow + size, -1) {
+  Encoder(const uint8_t* data, size_t size) : text_(kWindow + size, 0), prev_(kWindow, -1) {
+    // A smaller hash table for small inputs keeps their set-up cheap.
+    while (hashBits_ < kMaxHashBits && (size_t(1) << hashBits_) < size) ++hashBits_;
+    head_.assign(size_t(1) << hashBits_, -1);
     if (size) std::memcpy(text_.data() + kWindow, data, size);
   }
 
@@ -74,14 +76,16 @@ class Encoder {
  private:
   uint32_t Hash(size_t p) const {
     uint32_t v = uint32_t(text_[p]) << 16 | uint32_t(text_[p + 1]) << 8 | text_[p + 2];
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - hashBits_);
   }
 
   void Insert(size_t p) {
     if (p + kMinMatch > text_.size()) return;
     uint32_t h = Hash(p);
-    prev_[p] = head_[h];
-    head_[h] = int64_t(p);
+    // prev_ is a ring over the window: a slot is reused only once its old
+    // position is too far back to be referred to.
+    prev_[p & (kWindow - 1)] = head_[h];
+    head_[h] = int32_t(p);
   }
 
   void FindMatch(size_t pos, size_t* bestLen, size_t* bestPos) const {
@@ -91,7 +95,8 @@ class Encoder {
     if (limit < kMinMatch) return;
     const uint8_t* target = text_.data() + pos;
     int chain = kMaxChain;
-    for (int64_t cand = head_[Hash(pos)]; cand >= 0 && chain-- > 0; cand = prev_[size_t(cand)]) {
+    for (int32_t cand = head_[Hash(pos)]; cand >= 0 && chain-- > 0;
+         cand = prev_[size_t(cand) & (kWindow - 1)]) {
       size_t c = size_t(cand);
       if (pos - c > kWindow) break;
       const uint8_t* source = text_.data() + c;
@@ -132,8 +137,9 @@ class Encoder {
   }
 
   std::vector<uint8_t> text_;
-  std::vector<int64_t> head_;
-  std::vector<int64_t> prev_;
+  std::vector<int32_t> head_;
+  std::vector<int32_t> prev_;
+  int hashBits_ = 10;
   std::vector<uint8_t> out_;
   size_t flagIndex_ = 0;
   int flagBit_ = 8;
@@ -142,7 +148,7 @@ class Encoder {
 }  // namespace
 
 std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size) {
-  if (size == 0 || size >= 0x80000000u || data == nullptr) return {};
+  if (size == 0 || size > kMaxEncodedSize || data == nullptr) return {};
   return Encoder(data, size).Run(size);
 }
 

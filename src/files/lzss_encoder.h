@@ -10,9 +10,13 @@
 
 namespace files {
 
-// The "LZSS" header (with the decoded size) followed by the stream. Inputs of
-// 2 GiB and more cannot be described by the header and give an empty result;
-// so does an empty input, whose decoded size of 0 no reader accepts.
+// The largest input the encoder takes (2 GiB less the ring; readers refuse
+// decoded sizes of 2 GiB and more).
+constexpr size_t kMaxEncodedSize = 0x7FFFF000u;
+
+// The "LZSS" header (with the decoded size) followed by the stream. An empty
+// input, whose decoded size of 0 no reader accepts, and an input larger than
+// kMaxEncodedSize give an empty result.
 std::vector<uint8_t> LzssEncode(const uint8_t* data, size_t size);
 
 }  // namespace files

@@ -80,6 +80,18 @@ bool LoosePath(const PackSlot& slot, const char* name, std::string* out) {
   return true;
 }
 
+// The loose-file path to try in a slot. An unregistered slot's path is the
+// bare name; once that has missed in a lookup, trying it again in later slots
+// (or at the end) cannot hit, so it is skipped. *bareMissed is set for the
+// caller's next call on the assumption that this candidate misses.
+bool LooseCandidate(const PackSlot& slot, const char* name, bool* bareMissed, std::string* out) {
+  if (slot.root.empty()) {
+    if (*bareMissed) return false;
+    *bareMissed = true;
+  }
+  return LoosePath(slot, name, out);
+}
+
 // The entry of a name in a slot's pack, only when its data lies inside the
 // pack file.
 bool FindEntry(const PackSlot& slot, const char* name, uint32_t* offset, uint32_t* size) {
@@ -201,13 +213,17 @@ void PackFileSystem::RegisterPack(uint32_t slotIndex, const char* root, const ch
 bool PackFileSystem::Load(const char* name, uint8_t** buffer, uint32_t* size) {
   if (name == nullptr) return false;
   std::lock_guard<std::recursive_mutex> guard(ModuleLock());
+  bool bareMissed = false;
   for (uint32_t i = 0; i < kPackSlotCount; ++i) {
     std::string path;
     // A loose file that fails to decode is no hit: the same slot's pack is next.
-    if (LoosePath(Slots()[i], name, &path) && LoadDiskFile(path, buffer, size)) return true;
+    if (LooseCandidate(Slots()[i], name, &bareMissed, &path) &&
+        LoadDiskFile(path, buffer, size)) {
+      return true;
+    }
     if (LoadFromPack(name, i, buffer, size)) return true;
   }
-  if (std::strlen(name) + 1 > kPackPathMax) return false;
+  if (bareMissed || std::strlen(name) + 1 > kPackPathMax) return false;
   return LoadDiskFile(name, buffer, size);
 }
 
@@ -238,15 +254,17 @@ bool PackFileSystem::ResolvePath(char* out, const char* name) {
     std::memcpy(out, path.c_str(), path.size() + 1);  // fits: checked when built
     return true;
   };
+  bool bareMissed = false;
   for (uint32_t i = 0; i < kPackSlotCount; ++i) {
     std::string path;
-    if (LoosePath(Slots()[i], name, &path) && LoadDiskFile(path, nullptr, nullptr)) {
+    if (LooseCandidate(Slots()[i], name, &bareMissed, &path) &&
+        LoadDiskFile(path, nullptr, nullptr)) {
       return found(path);
     }
     uint32_t offset = 0, stored = 0;
     if (FindEntry(Slots()[i], name, &offset, &stored)) return found(name);
   }
-  if (std::strlen(name) + 1 > kPackPathMax) return false;
+  if (bareMissed || std::strlen(name) + 1 > kPackPathMax) return false;
   if (LoadDiskFile(name, nullptr, nullptr)) return found(name);
   return false;
 }
@@ -254,14 +272,15 @@ bool PackFileSystem::ResolvePath(char* out, const char* name) {
 PackFileHandle* PackFileSystem::Open(const char* name, bool readOnly) {
   if (name == nullptr) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(ModuleLock());
+  bool bareMissed = false;
   for (uint32_t i = 0; i < kPackSlotCount; ++i) {
     std::string path;
-    if (LoosePath(Slots()[i], name, &path)) {
+    if (LooseCandidate(Slots()[i], name, &bareMissed, &path)) {
       if (PackFileHandle* handle = OpenDiskFile(path.c_str(), readOnly)) return handle;
     }
     if (PackFileHandle* handle = OpenPackEntry(name, i, readOnly)) return handle;
   }
-  return OpenDiskFile(name, readOnly);
+  return bareMissed ? nullptr : OpenDiskFile(name, readOnly);
 }
 
 PackFileHandle* PackFileSystem::OpenDiskFile(const char* path, bool readOnly) {

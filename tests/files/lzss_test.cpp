@@ -147,6 +147,7 @@ TEST(DecodeIfCompressed, DecodesOnlyLzssAndFailsCleanly) {
       {"decoded size of 2 GiB fails", Container(0x80000000u, {0xFF, 'A'}), false, {}},
       {"decoded size of 4 GiB - 1 fails", Container(0xFFFFFFFFu, {0xFF, 'A'}), false, {}},
       {"early end fails", Container(9, {0xFF, 'A'}), false, {}},
+      {"2 GiB - 1 from a two-byte stream fails", Container(0x7FFFFFFFu, {0xFF, 'A'}), false, {}},
   };
   for (const Case& c : cases) {
     DecodeResult r = RunDecodeIfCompressed(c.input);

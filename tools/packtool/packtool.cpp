@@ -224,7 +224,7 @@ int CompressFile(const std::string& inPath, const std::string& outPath) {
   std::string error;
   if (!ReadWholeFile(inPath, &data, &error)) return Fail(error);
   if (data.empty()) return Fail(inPath + ": an empty file cannot be stored compressed");
-  if (data.size() >= 0x80000000u) return Fail(inPath + ": 2 GiB or more cannot be compressed");
+  if (data.size() > files::kMaxEncodedSize) return Fail(inPath + ": too large to compress");
   if (!WriteWholeFile(outPath, files::LzssEncode(data.data(), data.size()), &error)) {
     return Fail(error);
   }
