@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "assets/save_folder.h"
 
@@ -21,8 +23,17 @@ namespace {
 constexpr size_t kSaveLineMax = 63;
 }  // namespace
 
-SaveLineReader::SaveLineReader(const std::string& path) : in_(path, std::ios::binary) {
-  open_ = in_.is_open();
+SaveLineReader::SaveLineReader(const std::string& path) {
+  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+  open_ = file->is_open();
+  in_ = std::move(file);
+}
+
+SaveLineReader SaveLineReader::FromText(std::string text) {
+  SaveLineReader reader;
+  reader.in_ = std::make_unique<std::istringstream>(std::move(text), std::ios::binary);
+  reader.open_ = true;
+  return reader;
 }
 
 std::string SaveLineReader::NextLine() {
@@ -33,7 +44,7 @@ std::string SaveLineReader::NextLine() {
   bool sawAny = false;
   bool tooLong = false;
   int c;
-  std::streambuf* buf = in_.rdbuf();
+  std::streambuf* buf = in_->rdbuf();
   while ((c = buf->sbumpc()) != std::char_traits<char>::eof()) {
     sawAny = true;
     if (c == '\n') break;

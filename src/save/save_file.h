@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 
 // Save folder path (ends in a separator) + file name.
@@ -16,13 +17,16 @@ std::string SaveFilePath(const std::string& fileName);
 class SaveLineReader {
  public:
   explicit SaveLineReader(const std::string& path);
+  // Reads the given file contents instead of a file.
+  static SaveLineReader FromText(std::string text);
   bool IsOpen() const { return open_; }
   // The next line (without its line break).
   std::string NextLine();
   bool Failed() const { return failed_; }
 
  private:
-  std::ifstream in_;
+  SaveLineReader() = default;
+  std::unique_ptr<std::istream> in_;
   bool open_ = false;
   bool failed_ = false;
 };

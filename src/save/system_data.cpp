@@ -25,7 +25,10 @@ void LoadGlobalSave() {
     for (int32_t& v : s.reservedValues) v = 0;
     return;
   }
-  // Every field whose number is missing or unreadable keeps its value.
+  ReadGlobalSave(reader, s);
+}
+
+void ReadGlobalSave(SaveLineReader& reader, SystemDataRecord& s) {
   int32_t* volumes[3] = {&s.bgmVolume, &s.seVolume, &s.voiceVolume};
   ScanLineInts(reader.NextLine(), volumes, 3);
   ScanLineUInt(reader.NextLine(), s.totalPlaySeconds);

@@ -39,6 +39,10 @@ void InitSystemData();
 // Reads "globalsave.dat" from the save folder; a missing file gives the
 // first-run defaults (music 60, effects 60, voice 65).
 void LoadGlobalSave();
+class SaveLineReader;
+// Reads the thirteen lines of an open global save into s; every field whose
+// number is missing or unreadable keeps its value.
+void ReadGlobalSave(SaveLineReader& reader, SystemDataRecord& s);
 // Writes the thirteen lines safely (temporary file, then rename). False when
 // the file could not be written; the old file is then left whole.
 bool WriteGlobalSave();
