@@ -27,8 +27,8 @@ using namespace qdata;
 namespace {
 
 // Palette shared by every screen.
-constexpr uint32_t kPanel = 0xF0182238u;      // window body
-constexpr uint32_t kPanelSolid = 0xFF1C2740u;
+constexpr uint32_t kPanel = 0xF04A5A78u;      // window body
+constexpr uint32_t kPanelSolid = 0xFF4C5C7Au;
 constexpr uint32_t kGold = 0xFFD8B060u;       // borders and highlights
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kInk = 0xFF141420u;
@@ -191,11 +191,12 @@ void drawBands(Ctx& c) {
     Canvas cv(1280, 350);
     cv.verticalGradient(0, 0, 1280, 59, 0xF0101830u, 0xC0203050u);
     cv.fillRect(0, 56, 1280, 3, kGold);
-    cv.verticalGradient(0, 61, 1280, 153, 0xC0203050u, 0xF0101830u);
+    // The lower, help and bottom bands carry the black help text: light bodies.
+    cv.verticalGradient(0, 61, 1280, 153, 0xD0E4E8F0u, 0xF0C8D0DEu);
     cv.fillRect(0, 61, 1280, 3, kGold);
-    cv.verticalGradient(0, 215, 1280, 74, 0xD0182238u, 0xF0101828u);
+    cv.verticalGradient(0, 215, 1280, 74, 0xE0E4E8F0u, 0xF0CCD4E2u);
     cv.fillRect(0, 215, 1280, 2, kGold);
-    cv.verticalGradient(0, 290, 1280, 60, 0xD0182238u, 0xF0101828u);
+    cv.verticalGradient(0, 290, 1280, 60, 0xE0E4E8F0u, 0xF0CCD4E2u);
     cv.fillRect(0, 290, 1280, 2, kGold);
     c.save("img/system/jougebar.png", cv);
 }
@@ -290,9 +291,9 @@ void drawSave(Ctx& c) {
     const char* state[4] = {"save.empty", "", "", "save.broken"};
     for (int u = 0; u < 4; ++u) {
         int y = 93 * u, h = u == 3 ? 89 : 93;  // the last panel stops short of the buttons
-        window(cv, 0, y, 327, h, u == 0 ? 0xE0202838u : kPanel);
+        window(cv, 0, y, 327, h, u == 0 ? 0xE04A5068u : kPanel);
         if (u == 0 || u == 3) c.text.draw(cv, 110, y + 48, 20, c.L(state[u]), 0xFFA0A8B8u);
-        else c.text.draw(cv, 50, y + 14, 16, c.L("save.heading"), kGold);
+        else c.text.draw(cv, 50, y + 14, 16, c.L("save.heading"), kGold, 0xFF202020u, 1);
     }
     for (int s = 0; s < 5; ++s) {  // cursor frames around a 327 x 93 panel
         const uint32_t col = s == 1 ? 0xFFFFE080u : mix(0xFFFFE080u, 0xFF80C0FFu, s / 4.0);
@@ -377,14 +378,14 @@ void drawDots(Ctx& c) {
 void drawMapWindow(Ctx& c) {
     Canvas cv(1010, 1018);
     // Unit popup: name on top, then HP and weapon rows.
-    window(cv, 591, 0, 200, 100, 0xD0182238u);
-    c.text.draw(cv, 596, 31, 12, c.L("stat.hp"), kGold);
+    window(cv, 591, 0, 200, 100, 0xD84A5A78u);
+    c.text.draw(cv, 596, 31, 12, c.L("stat.hp"), kGold, 0xFF202020u, 1);
     c.text.draw(cv, 591 + 46, 28, 18, "/", kWhite);
-    c.text.draw(cv, 596, 56, 12, c.L("stat.weapon"), kGold);
-    window(cv, 592, 107, 214, 93, 0xD0182238u);  // trap info
+    c.text.draw(cv, 596, 56, 12, c.L("stat.weapon"), kGold, 0xFF202020u, 1);
+    window(cv, 592, 107, 214, 93, 0xD84A5A78u);  // trap info
     cv.fillRect(996, 81, 14, 26, 0xFFE03020u);     // warning sign
     c.text.drawCentred(cv, 996, 81, 14, 26, 20, "!", kWhite);
-    window(cv, 592, 200, 148, 59, 0xD0182238u);  // terrain
+    window(cv, 592, 200, 148, 59, 0xD84A5A78u);  // terrain
     // Map cursor frames: corner brackets that breathe.
     for (int f = 0; f < 4; ++f) {
         int x = 202 + 68 * f, y = 582, in = (f == 1 || f == 2) ? 3 : 0;
@@ -423,20 +424,20 @@ void drawMapWindow(Ctx& c) {
     });
     // HUD column: chapter box, turn box and the side panel of the unit under the cursor.
     const int hx = 0, hy = 296;
-    cv.fillRect(hx, hy, 202, 722, 0xE0141C30u);
+    cv.fillRect(hx, hy, 202, 722, 0xE0404E6Au);
     cv.fillRect(hx, hy, 3, 722, kGold);
-    window(cv, hx + 8, hy + 26, 188, 90, 0xE0202A44u);
-    c.text.draw(cv, hx + 16, hy + 92, 14, c.L("hud.turn"), kGold);
-    window(cv, hx + 4, hy + 296, 196, 190, 0xE0202A44u);
+    window(cv, hx + 8, hy + 26, 188, 90, 0xE0566684u);
+    c.text.draw(cv, hx + 16, hy + 92, 14, c.L("hud.turn"), kGold, 0xFF202020u, 1);
+    window(cv, hx + 4, hy + 296, 196, 190, 0xE0566684u);
     cv.frameRect(hx + 9, hy + 304, 64, 64, 2, kGold);  // portrait frame at (1088, 305)
-    c.text.draw(cv, hx + 78, hy + 347, 14, c.L("stat.lv"), kGold);
-    c.text.draw(cv, hx + 136, hy + 347, 14, c.L("stat.exp"), kGold);
-    c.text.draw(cv, hx + 48, hy + 370, 14, c.L("stat.hp"), kGold);
+    c.text.draw(cv, hx + 78, hy + 347, 14, c.L("stat.lv"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, hx + 136, hy + 347, 14, c.L("stat.exp"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, hx + 48, hy + 370, 14, c.L("stat.hp"), kGold, 0xFF202020u, 1);
     c.text.draw(cv, hx + 106, hy + 368, 18, "/", kWhite);
-    c.text.draw(cv, hx + 100, hy + 392, 14, c.L("stat.range"), kGold);
-    c.text.draw(cv, hx + 10, hy + 417, 14, c.L("stat.weapon"), kGold);
+    c.text.draw(cv, hx + 100, hy + 392, 14, c.L("stat.range"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, hx + 10, hy + 417, 14, c.L("stat.weapon"), kGold, 0xFF202020u, 1);
     const char* heads[4] = {"stat.attack", "stat.hit", "stat.critical", "stat.avoid"};
-    for (int i = 0; i < 4; ++i) c.text.draw(cv, hx + 18 + 41 * i + (i > 1 ? 6 : 0), hy + 440, 13, c.L(heads[i]), kGold);
+    for (int i = 0; i < 4; ++i) c.text.draw(cv, hx + 18 + 41 * i + (i > 1 ? 6 : 0), hy + 440, 13, c.L(heads[i]), kGold, 0xFF202020u, 1);
     // System menu with its highlighted entries.
     window(cv, 832, 277, 93, 193);
     for (int m = 0; m < 5; ++m) {
@@ -459,7 +460,7 @@ void drawMapWindow(Ctx& c) {
 
 void drawCommands(Ctx& c) {
     Canvas cv(273, 510);
-    cv.fillRect(0, 0, 91, 30, 0xE0202A44u);
+    cv.fillRect(0, 0, 91, 30, 0xE0566684u);
     cv.frameRect(0, 0, 91, 30, 1, kGold);
     cv.fillRect(0, 30, 91, 30, kSelected);
     for (int code : {1, 2, 3, 5, 13, 17}) {
@@ -473,10 +474,10 @@ void drawCommands(Ctx& c) {
 
 void drawStatus(Ctx& c) {
     Canvas cv(220, 720);
-    cv.fillRect(0, 0, 220, 720, 0xF0141C30u);
+    cv.fillRect(0, 0, 220, 720, 0xF0404E6Au);
     cv.frameRect(0, 0, 220, 720, 3, kGold);
     cv.frameRect(4, -2, 204, 204, 2, kGold);  // portrait frame
-    auto lab = [&](int x, int y, const char* key) { c.text.draw(cv, x - 850, y + 2, 14, c.L(key), kGold); };
+    auto lab = [&](int x, int y, const char* key) { c.text.draw(cv, x - 850, y + 2, 14, c.L(key), kGold, 0xFF202020u, 1); };
     lab(950, 237, "stat.lv");
     lab(1010, 237, "stat.exp");
     lab(870, 265, "stat.hp");
@@ -492,7 +493,7 @@ void drawStatus(Ctx& c) {
         lab(975, 374 + 25 * i, right[i]);
     }
     cv.fillRect(10, 470, 200, 2, kGold);
-    c.text.draw(cv, 14, 472, 13, c.L("stat.items"), kGold);
+    c.text.draw(cv, 14, 472, 13, c.L("stat.items"), kGold, 0xFF202020u, 1);
     c.save("img/system/main/main_status.png", cv);
     c.save("img/system/main/weapondot.png", placeholder(0xFF808080u));
     c.save("img/system/main/item_set.png", placeholder(kPanelSolid));
@@ -502,11 +503,11 @@ void drawCombat(Ctx& c) {
     Canvas cv(1012, 1004);
     // Unit panels: unit 2's (portrait on the right) and unit 1's (portrait on the left).
     auto unitPanel = [&](int x0, int labelX, bool portraitLeft) {
-        window(cv, x0, 0, 360, 450, 0xE8182238u);
+        window(cv, x0, 0, 360, 450, 0xE84A5A78u);
         cv.frameRect(x0 + (portraitLeft ? 0 : 172), 0, 190, 200, 2, kGold);
         const char* keys[3] = {"combat.damage", "combat.hit", "combat.critical"};
-        for (int i = 0; i < 3; ++i) c.text.draw(cv, x0 + labelX, 75 + 56 * i + 2, 15, c.L(keys[i]), kGold);
-        c.text.draw(cv, x0 + (portraitLeft ? 150 : 62), 227, 15, c.L("stat.hp"), kGold);
+        for (int i = 0; i < 3; ++i) c.text.draw(cv, x0 + labelX, 75 + 56 * i + 2, 15, c.L(keys[i]), kGold, 0xFF202020u, 1);
+        c.text.draw(cv, x0 + (portraitLeft ? 150 : 62), 227, 15, c.L("stat.hp"), kGold, 0xFF202020u, 1);
         c.text.draw(cv, x0 + (portraitLeft ? 232 : 143), 225, 20, "/", kWhite);
         cv.fillRect(x0 + 10, 195, 340, 1, withAlpha(kGold, 140));
         cv.fillRect(x0 + 20, 265, 320, 34, 0x80000000u);  // HP bar trough
@@ -525,16 +526,16 @@ void drawCombat(Ctx& c) {
     bar(212, 0xFF40C0FFu);
     bar(234, 0xFFFF6040u);
     // Support and trap panel, name plates and the arrow piece.
-    window(cv, 406, 571, 226, 433, 0xE8182238u);
+    window(cv, 406, 571, 226, 433, 0xE84A5A78u);
     cv.frameRect(406, 571, 226, 200, 2, kGold);
     for (int k = 0; k < 2; ++k) {
-        cv.fillRect(0, 833 + 79 * k, 275, 79, 0xE0202A44u);
+        cv.fillRect(0, 833 + 79 * k, 275, 79, 0xE0566684u);
         cv.frameRect(0, 833 + 79 * k, 275, 79, 2, kGold);
     }
     cv.fillRect(275, 833, 90, 31, 0);
     cv.line(285, 848, 340, 848, 8, kGold);
     cv.fillTriangle(338, 836, 338, 860, 360, 848, kGold);
-    cv.fillRect(275, 864, 106, 54, 0xE0202A44u);  // the piece of the accessory holder
+    cv.fillRect(275, 864, 106, 54, 0xE0566684u);  // the piece of the accessory holder
     cv.frameRect(275, 864, 106, 54, 2, kGold);
     // Emblem, slide pieces and the streak of a weapon strike.
     cv.fillEllipse(725 + 114, 56 + 72, 110, 70, 0xC0202A44u);
@@ -550,8 +551,8 @@ void drawCombat(Ctx& c) {
     c.text.drawCentred(cv, 354, 664, 49, 46, 34, "!", kWhite);
     // Experience panel, EXP digits (19 x 28 at (19d, 546)) and the bar piece.
     window(cv, 0, 450, 366, 96, kPanelSolid);
-    c.text.draw(cv, 12, 455, 18, c.L("combat.exp"), kGold);
-    c.text.draw(cv, 12, 500, 20, "EXP", kGold);
+    c.text.draw(cv, 12, 455, 18, c.L("combat.exp"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, 12, 500, 20, "EXP", kGold, 0xFF202020u, 1);
     for (int d = 0; d < 10; ++d) c.text.drawCentred(cv, 19 * d, 546, 19, 28, 26, std::to_string(d), kWhite, 0xFF203060u, 2);
     cv.fillRect(209, 546, 2, 18, 0xFFFFD040u);
     // "+1" piece.
@@ -577,8 +578,8 @@ void drawCombat(Ctx& c) {
     const char* right[4] = {"stat.luk", "stat.def", "stat.res", "stat.maxhp"};
     for (int i = 0; i < 4; ++i) {
         int y = 663 + int((41 + 26 * i) * 170 / 178.0) + 2;
-        c.text.draw(cv, 20, y, 16, c.L(left[i]), kGold);
-        c.text.draw(cv, 170, y, 16, c.L(right[i]), kGold);
+        c.text.draw(cv, 20, y, 16, c.L(left[i]), kGold, 0xFF202020u, 1);
+        c.text.draw(cv, 170, y, 16, c.L(right[i]), kGold, 0xFF202020u, 1);
     }
     c.save("img/system/main/battle.png", cv);
 }
@@ -587,7 +588,7 @@ void drawCombat(Ctx& c) {
 
 void drawPrep(Ctx& c) {
     Canvas cv(2022, 1636);
-    window(cv, 0, 0, 388, 720, 0xE8182238u);
+    window(cv, 0, 0, 388, 720, 0xE84A5A78u);
     window(cv, 0, 720, 800, 146, kPanelSolid);
     c.text.draw(cv, 30, 760, 44, c.L("prep.title"), 0xFFFFE8A0u, 0xFF402010u, 2);
     for (int k = 0; k < 7; ++k) button(c, cv, 1766, 40 * k, 200, 40, c.L("prep.menu" + std::to_string(k)), false, 22);
@@ -598,8 +599,8 @@ void drawPrep(Ctx& c) {
         cv.frameRect(0, y, 340, 110, 3, 0xFFFFF4C0u);
         c.text.drawCentred(cv, 0, y, 340, 110, 32, c.L("prep.cursor" + std::to_string(k)), kInk);
     }
-    window(cv, 389, 0, 508, 720, 0xE8182238u);
-    c.text.draw(cv, 410, 16, 20, c.L("prep.units"), kGold);
+    window(cv, 389, 0, 508, 720, 0xE84A5A78u);
+    c.text.draw(cv, 410, 16, 20, c.L("prep.units"), kGold, 0xFF202020u, 1);
     button(c, cv, 1966, 34, 42, 26, c.L("prep.deployed"), true, 14);
     button(c, cv, 1966, 60, 42, 26, c.L("prep.waiting"), false, 14);
     cv.fillRect(1766, 280, 153, 39, 0x90FFE080u);
@@ -608,21 +609,21 @@ void drawPrep(Ctx& c) {
     cv.fillTriangle(1966, 2, 1966, 32, 2014, 17, kGold);
     cv.fillTriangle(1970, 8, 1970, 26, 2004, 17, 0xFFFFF0B0u);
     // Item screen.
-    window(cv, 896, 0, 350, 720, 0xE8182238u);
-    c.text.draw(cv, 916, 16, 20, c.L("prep.units"), kGold);
+    window(cv, 896, 0, 350, 720, 0xE84A5A78u);
+    c.text.draw(cv, 916, 16, 20, c.L("prep.units"), kGold, 0xFF202020u, 1);
     cv.fillRect(1766, 319, 153, 32, 0x90FFE080u);
     cv.frameRect(1766, 319, 153, 32, 2, 0xFFFFE080u);
-    window(cv, 1246, 0, 520, 720, 0xE8182238u);
-    c.text.draw(cv, 1266, 16, 20, c.L("prep.itemlist"), kGold);
+    window(cv, 1246, 0, 520, 720, 0xE84A5A78u);
+    c.text.draw(cv, 1266, 16, 20, c.L("prep.itemlist"), kGold, 0xFF202020u, 1);
     window(cv, 1766, 401, 230, 310, kPanelSolid);
-    window(cv, 1320, 720, 194, 134, 0xE0202A44u);
-    window(cv, 340, 1149, 330, 400, 0xE8182238u);
-    c.text.draw(cv, 360, 1165, 20, c.L("prep.partner"), kGold);
+    window(cv, 1320, 720, 194, 134, 0xE0566684u);
+    window(cv, 340, 1149, 330, 400, 0xE84A5A78u);
+    c.text.draw(cv, 360, 1165, 20, c.L("prep.partner"), kGold, 0xFF202020u, 1);
     cv.line(1970, 101, 2004, 101, 8, kGold);
     cv.fillTriangle(2002, 89, 2002, 113, 2020, 101, kGold);
     // Bag list, its tabs and scroll knob.
-    window(cv, 800, 720, 520, 340, 0xE8182238u);
-    c.text.draw(cv, 820, 732, 20, c.L("prep.bag"), kGold);
+    window(cv, 800, 720, 520, 340, 0xE84A5A78u);
+    c.text.draw(cv, 820, 732, 20, c.L("prep.bag"), kGold, 0xFF202020u, 1);
     for (int t = 0; t < 6; ++t) button(c, cv, 800 + 62 * t, 1061, 62, 26, c.L("prep.tab" + std::to_string(t)), t == 0, 16);
     cv.fillRect(762, 866, 29, 25, kGold);
     cv.frameRect(762, 866, 29, 25, 2, 0xFF604020u);
@@ -700,7 +701,7 @@ void drawUnits(Ctx& c) {
 
 void drawIcon(Ctx& c, const std::string& path) {
     Canvas icon(32, 32);
-    icon.fillEllipse(16, 16, 15, 15, 0xFF1C2740u);
+    icon.fillEllipse(16, 16, 15, 15, 0xFF4C5C7Au);
     icon.ring(16, 16, 15, 13, kGold);
     for (int k = -1; k <= 1; ++k) {
         icon.fillTriangle(16 + 7 * k - 3, 16, 16 + 7 * k + 3, 16, 16 + 7 * k, 8, 0xFFE0E0E8u);
