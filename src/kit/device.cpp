@@ -216,6 +216,17 @@ bool StartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  // Motion and text events are never read: keep them out of the queue.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+  SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+  SDL_EventState(SDL_JOYAXISMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_JOYBALLMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_JOYHATMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_JOYBUTTONDOWN, SDL_IGNORE);
+  SDL_EventState(SDL_JOYBUTTONUP, SDL_IGNORE);
+  SDL_EventState(SDL_SENSORUPDATE, SDL_IGNORE);
   g_videoStarted = true;
   return true;
 }
@@ -333,6 +344,8 @@ std::string GetWindowTitleUtf8() {
 
 void PostWindowMessage(const WindowMessage& message) { g_testMessages.push_back(message); }
 
+static void TranslateEvent(const SDL_Event& ev, WindowMessage* out);
+
 bool PeekWindowMessage(WindowMessage* out) {
   *out = WindowMessage();
   if (!g_testMessages.empty()) {
@@ -341,8 +354,17 @@ bool PeekWindowMessage(WindowMessage* out) {
     return true;
   }
   if (!g_videoStarted) return false;
+  // Events the frame has no message for (mouse motion, pad motion, ...) are
+  // passed over, so they never hold back the one message of a frame.
   SDL_Event ev;
-  if (!SDL_PollEvent(&ev)) return false;
+  while (SDL_PollEvent(&ev)) {
+    TranslateEvent(ev, out);
+    if (out->message != 0) return true;
+  }
+  return false;
+}
+
+static void TranslateEvent(const SDL_Event& ev, WindowMessage* out) {
   switch (ev.type) {
     case SDL_QUIT:
       out->message = KIT_WM_CLOSE;
@@ -396,7 +418,6 @@ bool PeekWindowMessage(WindowMessage* out) {
     default:
       break;
   }
-  return true;
 }
 
 BackBuffer ReadBackBuffer() {
