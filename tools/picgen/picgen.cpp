@@ -695,7 +695,12 @@ void drawUnits(Ctx& c) {
     for (int t = 1; t <= 18; ++t) drawPortrait(fn, 200 * ((t - 1) % 3), rowOfGroup[(t - 1) / 3], c.enemies.at(t), c.text);
     c.save("img/character/face_narazumono.png", fn);
     Canvas ft(600, 600);
-    for (int t = 20; t <= 26; ++t) drawPortrait(ft, 200 * ((t - 20) % 3), 200 * ((t - 20) / 3), c.enemies.at(t), c.text);
+    // Several familiar types share the first portrait, so these carry the family's name.
+    for (int t = 20; t <= 26; ++t) {
+        Look look = c.enemies.at(t);
+        look.name = c.L("face.familiar");
+        drawPortrait(ft, 200 * ((t - 20) % 3), 200 * ((t - 20) / 3), look, c.text);
+    }
     c.save("img/character/face_tukaima.png", ft);
 }
 
