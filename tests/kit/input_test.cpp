@@ -12,7 +12,7 @@ namespace {
 
 std::map<std::string, uint32_t> DikNames() {
   std::map<std::string, uint32_t> names;
-  std::ifstream in("/work/shared/data/dik-names.tsv");
+  std::ifstream in(std::string(Q_SOURCE_DIR) + "/tests/fixtures/kit/dik_names.tsv");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -26,13 +26,7 @@ std::map<std::string, uint32_t> DikNames() {
 
 TEST(KeyTable, SpotChecksAgainstTheDirectInputNames) {
   std::map<std::string, uint32_t> names = DikNames();
-  if (names.empty()) {
-    // The list lives outside the repository; fall back to the codes themselves.
-    names = {{"ESCAPE", 1}, {"Z", 44}, {"X", 45}, {"RETURN", 28}, {"SPACE", 57}, {"UP", 200},
-             {"DOWN", 208}, {"LEFT", 203}, {"RIGHT", 205}, {"LSHIFT", 42}, {"NUMPADENTER", 156},
-             {"F1", 59}, {"RCONTROL", 157}, {"RMENU", 184}, {"1", 2}, {"0", 11}, {"A", 30},
-             {"F12", 88}, {"NUMPAD0", 82}, {"YEN", 125}, {"KANA", 112}, {"CONVERT", 121}};
-  }
+  ASSERT_EQ(names.size(), 144u);
   // SDL scancodes are USB usage numbers.
   struct Case {
     int scancode;
@@ -54,7 +48,7 @@ TEST(KeyTable, SpotChecksAgainstTheDirectInputNames) {
 
 TEST(KeyTable, EveryCodeTheTableGivesIsADirectInputCode) {
   std::map<std::string, uint32_t> names = DikNames();
-  if (names.empty()) GTEST_SKIP() << "the DirectInput code list is not on this machine";
+  ASSERT_FALSE(names.empty());
   std::map<uint32_t, std::string> byCode;
   for (auto& n : names) byCode[n.second] = n.first;
   int mapped = 0;
