@@ -380,7 +380,7 @@ void drawMapWindow(Ctx& c) {
     // Unit popup: name on top, then HP and weapon rows.
     window(cv, 591, 0, 200, 100, 0xD84A5A78u);
     c.text.draw(cv, 596, 31, 12, c.L("stat.hp"), kGold, 0xFF202020u, 1);
-    c.text.draw(cv, 591 + 46, 28, 18, "/", kWhite);
+    c.text.draw(cv, 591 + 49, 28, 18, "/", kWhite);  // between the HP at +29 and the maximum at +59
     c.text.draw(cv, 596, 56, 12, c.L("stat.weapon"), kGold, 0xFF202020u, 1);
     window(cv, 592, 107, 214, 93, 0xD84A5A78u);  // trap info
     cv.fillRect(996, 81, 14, 26, 0xFFE03020u);     // warning sign
