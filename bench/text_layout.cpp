@@ -45,6 +45,17 @@ std::string WriteFont() {
                              static_cast<uint8_t>(top + 20), static_cast<uint8_t>((top + 20) >> 8)};
     out.insert(out.end(), rec, rec + 12);
   }
+  // The sheet pictures: 256 x 256 white, 32-bit TGA.
+  for (const char* name : {"bench_sheet0.tga", "bench_sheet1.tga"}) {
+    std::vector<uint8_t> tga(18 + 256 * 256 * 4, 0xFF);
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 32, 0x28};
+    std::memcpy(tga.data(), header, sizeof header);
+    FILE* t = std::fopen(name, "wb");
+    if (t != nullptr) {
+      std::fwrite(tga.data(), 1, tga.size(), t);
+      std::fclose(t);
+    }
+  }
   const std::string path = "bench_text_layout.lfd";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f != nullptr) {
@@ -65,6 +76,8 @@ void BM_DrawString(benchmark::State& state) {
     state.SkipWithError("font did not load");
     return;
   }
+  state.counters["sheet_textures"] =
+      (LunaTexture::GetWidth(font->GetSheetTexture(0)) == 256) + (LunaTexture::GetWidth(font->GetSheetTexture(1)) == 256);
   size_t glyphsPerLine = 0;
   font->LayoutFixedPitch(kLine, 0, 0, [&](const CFontSprite2D::PlacedGlyph&) { ++glyphsPerLine; });
   const int linesPerFrame = 200;
