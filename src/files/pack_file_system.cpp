@@ -96,11 +96,12 @@ bool LooseCandidate(const PackSlot& slot, const char* name, bool* bareMissed, st
 // pack file.
 bool FindEntry(const PackSlot& slot, const char* name, uint32_t* offset, uint32_t* size) {
   if (slot.packHandle < 0 || name == nullptr) return false;
-  std::string normalized;
-  if (!NormalizedName(name, &normalized)) return false;
+  size_t length = std::strlen(name);
+  if (length + 1 > kPackPathMax) return false;
+  char normalized[kPackPathMax] = {};
+  NormalizePackName(normalized, name);
   uint32_t o = 0, s = 0;
-  if (!PackDirectory::Find(slot.directory.get(), slot.entryCount, normalized.c_str(), &o, &s,
-                           nullptr)) {
+  if (!PackDirectory::Find(slot.directory.get(), slot.entryCount, normalized, &o, &s, nullptr)) {
     return false;
   }
   if (uint64_t(o) + s > slot.packSize) return false;
