@@ -70,11 +70,17 @@ struct MiniGame {
   static inline bool shutDown = false;
   static inline std::vector<uint32_t> messages;
   static inline std::string title;
+  static inline std::string folder;
+  static inline bool initResult = true;
+  static inline bool mainRan = false;
   static void Reset() {
     frames = 0;
     shutDown = false;
     messages.clear();
     title.clear();
+    folder.clear();
+    initResult = true;
+    mainRan = false;
   }
   static bool Init() {
     Application::SetApplicationName("クオレンデル試験");
@@ -82,9 +88,12 @@ struct MiniGame {
     Application::SetFrameRate(60);
     Application::SetUseOption(3);
     Application::EnableMouseCursor();
-    return true;
+    return initResult;
   }
   static void Main(int, char**) {
+    mainRan = true;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) folder = cwd;
     if (!Application::StartGraphics()) return;
     while (Application::WaitForMessages(false)) {
       ++frames;
@@ -112,13 +121,16 @@ harness::FrameRunOptions MiniOptions() {
 TEST(FrameRun, RunsTitledFramesAndShutsDownWhenClosed) {
   harness::FrameRun run;
   harness::Image last;
-  run.Run(MiniOptions(), [&](harness::FrameControl& f) {
+  harness::FrameRunOptions o = MiniOptions();
+  o.programFolder = harness::MakeTempFolder("program");
+  run.Run(o, [&](harness::FrameControl& f) {
     if (f.index() == 5) last = f.LastFrame();
     return f.index() < 5;
   });
   EXPECT_EQ(MiniGame::frames, 5);
   EXPECT_TRUE(MiniGame::shutDown);
   EXPECT_EQ(MiniGame::title, u8"クオレンデル試験");
+  EXPECT_EQ(MiniGame::folder, o.programFolder);  // the program folder is the current directory
   ASSERT_EQ(last.width, 1280);
   ASSERT_EQ(last.height, 720);
   EXPECT_EQ(last.At(640, 360).r, 255);
@@ -198,6 +210,17 @@ TEST(FrameRun, NoFramesWhileInactive) {
   EXPECT_EQ(sleepsAtFrame, (std::vector<size_t>{0, 0, 0, 3, 3}));
 }
 
+TEST(FrameRun, FailedGameInitShowsItsBoxAndEndsAtOnce) {
+  harness::FrameRunOptions o = MiniOptions();
+  MiniGame::initResult = false;
+  testing::internal::CaptureStderr();
+  harness::FrameRun run;
+  EXPECT_EQ(run.Run(o, nullptr), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(u8"ERROR: ユーザー初期化に失敗"), std::string::npos) << err;
+  EXPECT_FALSE(MiniGame::mainRan);
+}
+
 TEST(FrameRun, SecondStartShowsTheBoxAndOpensNoWindow) {
   std::string name = "クオレンデル試験";
   kit::InstanceLock first;
@@ -211,8 +234,7 @@ TEST(FrameRun, SecondStartShowsTheBoxAndOpensNoWindow) {
   run.Run(o, nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(u8"ERROR: ２重起動は許可されてません"), std::string::npos) << err;
-  EXPECT_EQ(MiniGame::frames, 0);
-  EXPECT_FALSE(MiniGame::shutDown);
+  EXPECT_FALSE(MiniGame::mainRan);
   first.Release();
   EXPECT_EQ(second.Acquire(name), kit::InstanceLock::Result::Acquired);
 }
