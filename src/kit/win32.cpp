@@ -36,14 +36,21 @@ const char* IconvName(UINT codePage) {
 // Opening a converter loads its tables (and the C library may unload them
 // again once no converter uses them), so each thread keeps the ones it has
 // opened.
+struct ConverterCache {
+  std::vector<std::pair<std::string, iconv_t>> open;
+  ~ConverterCache() {
+    for (const auto& entry : open) iconv_close(entry.second);
+  }
+};
+
 iconv_t OpenConverter(const char* from, const char* to) {
-  thread_local std::vector<std::pair<std::string, iconv_t>> open;
+  thread_local ConverterCache cache;
   const std::string key = std::string(from) + ">" + to;
-  for (const auto& entry : open) {
+  for (const auto& entry : cache.open) {
     if (entry.first == key) return entry.second;
   }
   iconv_t cd = iconv_open(to, from);
-  if (cd != (iconv_t)-1) open.emplace_back(key, cd);
+  if (cd != (iconv_t)-1) cache.open.emplace_back(key, cd);
   return cd;
 }
 
@@ -244,8 +251,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, L
 }
 
 HMODULE LoadLibraryA(LPCSTR path) {
-  if (!path) return nullptr;
-  return dlopen(SlashPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!path || !*path) return nullptr;
+  // A bare or relative name is taken from the current directory (the program
+  // folder), never from the system's library search path.
+  std::string p = SlashPath(path);
+  if (p[0] != '/') p = "./" + p;
+  return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

@@ -1,6 +1,10 @@
 // The Windows services: the profile reader, code pages, folders, libraries.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -138,13 +142,28 @@ TEST(Folders, AppDataFollowsXdgDataHome) {
   EXPECT_FALSE(CreateDirectoryA(made.c_str(), nullptr));  // already there
 }
 
-TEST(Libraries, MissingLibraryGivesNull) {
+TEST(Libraries, LoadedByPathOnly) {
   EXPECT_EQ(LoadLibraryA("C:\\no\\such\\library.so"), nullptr);
   EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
-  HMODULE libc = LoadLibraryA("libc.so.6");
-  ASSERT_NE(libc, nullptr);
+  // A bare name is not looked up on the system's search path.
+  EXPECT_EQ(LoadLibraryA("libc.so.6"), nullptr);
+  Dl_info info;
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&strlen), &info), 0);
+  std::string full = info.dli_fname;
+  HMODULE libc = LoadLibraryA(full.c_str());
+  ASSERT_NE(libc, nullptr) << full;
   EXPECT_NE(GetProcAddress(libc, "strlen"), nullptr);
   EXPECT_TRUE(FreeLibrary(libc));
+  // Relative to the current directory, with Windows separators.
+  std::string folder = full.substr(0, full.rfind('/'));
+  std::string name = full.substr(full.rfind('/') + 1);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  HMODULE relative = LoadLibraryA((".\\" + name).c_str());
+  EXPECT_NE(relative, nullptr);
+  if (relative) FreeLibrary(relative);
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST(Clock, CounterIsMonotonicNanoseconds) {
