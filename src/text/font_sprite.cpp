@@ -122,7 +122,11 @@ bool CFontSheet::LoadFromMemory(const uint8_t* data, size_t size, const char* su
   sheetWidth_ = header.sheetWidth;
   sheetHeight_ = header.sheetHeight;
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(indexTable_, data + kLfdIndexOffset, sizeof indexTable_);
+#else
   for (uint32_t i = 0; i < kLfdIndexCount; ++i) indexTable_[i] = ReadU16(data + kLfdIndexOffset + i * 2);
+#endif
 
   glyphs_.assign(header.glyphCount, LfdGlyph{});
   glyphUsable_.assign(header.glyphCount, 0);
