@@ -37,6 +37,46 @@ TEST(SoundEffects, PlayRestartsAndHandleMinusOneDoesNothing) {
   LunaSound::Finalize();
 }
 
+// One second of 16-bit mono silence at 22050 Hz as WAV bytes.
+std::vector<uint8_t> OneSecondWav() {
+  const uint32_t rate = 22050, bytes = rate * 2;
+  std::vector<uint8_t> w;
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back((uint8_t)(v >> (8 * i))); };
+  auto put16 = [&](uint16_t v) { w.push_back((uint8_t)v); w.push_back((uint8_t)(v >> 8)); };
+  w.insert(w.end(), {'R', 'I', 'F', 'F'});
+  put32(36 + bytes);
+  w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(rate);
+  put32(rate * 2);
+  put16(2);
+  put16(16);
+  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  put32(bytes);
+  w.resize(w.size() + bytes, 0);
+  return w;
+}
+
+TEST(SoundEffects, PlayStartsAVoiceThatStopEnds) {
+  harness::UseHeadlessDrivers();
+  kit::SetFileSource([](const std::string&, std::vector<uint8_t>& b) { b = OneSecondWav(); return true; },
+                     nullptr);
+  LunaSound::Initialize();
+  LSOUND s = LunaSound::CreateFromFile("SE/long.wav", 1, 1, 1, 1);
+  kit::SetFileSource(nullptr, nullptr);
+  ASSERT_GE(s, 0);
+  EXPECT_FALSE(LunaSound::IsPlaying(s, 0));
+  LunaSound::Play(s, 0);
+  EXPECT_TRUE(LunaSound::IsPlaying(s, 0));
+  LunaSound::Play(s, 0);  // again while playing: from the start, still one voice
+  EXPECT_TRUE(LunaSound::IsPlaying(s, 0));
+  LunaSound::Stop(s, 0);
+  EXPECT_FALSE(LunaSound::IsPlaying(s, 0));
+  LunaSound::Finalize();
+}
+
 TEST(SoundEffects, HandleTableHoldsTheConfiguredNumber) {
   LunaSound::SetMaxSounds(240);
   std::vector<LSOUND> handles;
