@@ -44,7 +44,9 @@ void MixCallback(void*, Uint8* stream, int bytes) {
   Mixer& m = TheMixer();
   auto* out = reinterpret_cast<int16_t*>(stream);
   size_t samples = (size_t)bytes / 2;
-  std::vector<int32_t> acc(samples, 0);
+  // The audio thread's own sum buffer, grown once to the device's block.
+  static std::vector<int32_t> acc;
+  acc.assign(samples, 0);
   for (auto& vp : m.voices) {
     Voice* v = vp.get();
     if (!v || !v->playing) continue;
