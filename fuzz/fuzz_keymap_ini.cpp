@@ -14,10 +14,17 @@ namespace {
 
 const std::string& TempPath() {
   static const std::string path = [] {
-    char pattern[] = "/dev/shm/fuzz_keymap_XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    char shm[] = "/dev/shm/fuzz_keymap_XXXXXX";
+    char tmp[] = "/tmp/fuzz_keymap_XXXXXX";
+    const char* dir = mkdtemp(shm);
+    if (dir == nullptr) dir = mkdtemp(tmp);
     if (dir == nullptr) std::abort();
-    return std::string(dir) + "/KeyMap.ini";
+    static std::string folder = dir;
+    std::atexit([] {
+      std::remove((folder + "/KeyMap.ini").c_str());
+      rmdir(folder.c_str());
+    });
+    return folder + "/KeyMap.ini";
   }();
   return path;
 }
