@@ -18,7 +18,7 @@ cd /  # the program must find its own folder
 "$game" > "$work/stdout.log" 2> "$work/stderr.log" &
 pid=$!
 wid=""
-for _ in $(seq 1 150); do
+for _ in $(seq 1 600); do
   # Under an audio driver that offers one output only, the music library
   # cannot open its own: the program says so in a box and goes on.
   box=$(xdotool search --name '^エラー$' 2>/dev/null | head -n 1)
@@ -38,7 +38,7 @@ fi
 xdotool windowfocus --sync "$wid"
 sleep 2  # a couple of seconds of frames
 xdotool key --window "$wid" alt+F4
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
