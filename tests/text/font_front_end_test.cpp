@@ -139,6 +139,26 @@ TEST_F(FontFrontEnd, NullFontDoesNothingButRecordsTheString) {
   EXPECT_EQ(calls[0].text, "A");
 }
 
+// A sheet batch of 1024 vertices takes 170 whole glyphs a frame; what does
+// not fit is dropped, and the other sheet is not affected.
+TEST_F(FontFrontEnd, FullSheetDropsFurtherGlyphs) {
+  Write("font_test.lfd", TwoSheets().Build());
+  LFONTSPRITE font = LunaFontSprite::Create("font_test.lfd", ".tga", true, 1024, false, 14);
+  ASSERT_NE(font, nullptr);
+  LSPRITE sheet0 = font->GetSheetSprite(0), sheet1 = font->GetSheetSprite(1);
+  LunaFontSprite::Begin(font, 0);
+  const std::string line(170, 'A');
+  LunaFontSprite::DrawString(font, line.c_str(), 0, 0, 0, 0xFFFFFFFF);
+  EXPECT_EQ(LunaSprite::GetVertexCount(sheet0), 1020u);
+  LunaFontSprite::DrawString(font, "AAAAA", 0, 20, 0, 0xFFFFFFFF);
+  const uint32_t full = LunaSprite::GetVertexCount(sheet0);
+  EXPECT_LE(full, 1024u);
+  LunaFontSprite::DrawString(font, "AC", 0, 40, 0, 0xFFFFFFFF);
+  EXPECT_EQ(LunaSprite::GetVertexCount(sheet0), full);
+  EXPECT_EQ(LunaSprite::GetVertexCount(sheet1), 6u);
+  LunaFontSprite::Release(font);
+}
+
 // A second reference keeps the font alive after one release.
 TEST_F(FontFrontEnd, ReferenceCounted) {
   Write("font_test.lfd", TwoSheets().Build());
