@@ -78,8 +78,10 @@ function(q_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     Q_SOURCE_DIR="${CMAKE_SOURCE_DIR}" Q_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${Q_TEST_ENV}" TIMEOUT 300)
+  # Tests (and their discovery) start through env(1) with the test environment:
+  # a list-valued ENVIRONMENT property does not survive test discovery.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${Q_TEST_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 macro(q_define_tests)
