@@ -45,6 +45,8 @@ Clock::time_point g_runStart;
 Clock::time_point g_firstFrame;
 int g_hookCalls = 0;
 uint64_t g_textureBytes = 0;
+long g_rssAtFirstFrameKb = 0;   // resident once the first frame is presented
+long g_peakAtFirstFrameKb = 0;  // the process's peak by then
 
 bool BenchInit() {
   const bool ok = GameInit();
@@ -81,11 +83,12 @@ uint64_t LoadedTextureBytes() {
   return bytes;
 }
 
-long PeakRssKb() {
+long StatusKb(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
+  const size_t n = std::strlen(field);
   while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
   return 0;
 }
 
@@ -102,6 +105,8 @@ void RunToFirstFrame() {
     if (++g_hookCalls == 2) {
       g_firstFrame = Clock::now();
       g_textureBytes = LoadedTextureBytes();
+      g_rssAtFirstFrameKb = StatusKb("VmRSS:");
+      g_peakAtFirstFrameKb = StatusKb("VmHWM:");
       return false;
     }
     return true;
@@ -126,16 +131,29 @@ void RunToFirstFrame() {
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   setenv("XDG_DATA_HOME", "/tmp/q_bench_startup_home", 1);
+  // The first run is the one a real start makes: later runs in this process
+  // find libraries loaded and some memory left over from the runs before.
+  double firstRunMs = 0;
+  long firstRunPeakKb = 0, firstRunRssKb = 0;
   for (auto _ : state) {
     RunToFirstFrame();
     if (g_hookCalls < 2) {
       state.SkipWithError("no frame was presented (no window or no data)");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(g_firstFrame - g_runStart).count());
+    const double seconds = std::chrono::duration<double>(g_firstFrame - g_runStart).count();
+    if (firstRunPeakKb == 0) {
+      firstRunMs = seconds * 1000;
+      firstRunPeakKb = g_peakAtFirstFrameKb;
+      firstRunRssKb = g_rssAtFirstFrameKb;
+    }
+    state.SetIterationTime(seconds);
   }
+  state.counters["first_run_ms"] = firstRunMs;
   state.counters["texture_MB"] = static_cast<double>(g_textureBytes) / (1 << 20);
-  state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024;
+  state.counters["peak_rss_MB"] = static_cast<double>(firstRunPeakKb) / 1024;
+  state.counters["rss_first_frame_MB"] = static_cast<double>(firstRunRssKb) / 1024;
+  state.counters["peak_rss_all_runs_MB"] = static_cast<double>(StatusKb("VmHWM:")) / 1024;
   state.counters["rss_budget_MB"] = static_cast<double>(g_textureBytes) / (1 << 20) + 40;
   state.counters["files_read"] = static_cast<double>(g_loadedNames.size());
 }
@@ -186,6 +204,74 @@ void BM_ReadAndDecodeStartupFiles(benchmark::State& state) {
   state.counters["bytes_read_MB"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK(BM_ReadAndDecodeStartupFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The texture path alone, without a window: every start-up picture made into
+// a texture through the kit and released, against decoding the same pictures
+// into plain buffers. The difference is what padding and texture memory cost.
+bool IsPicture(const std::string& name) {
+  const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  return ext == ".png" || ext == ".jpg" || ext == ".tga" || ext == ".PNG" || ext == ".JPG" ||
+         ext == ".TGA";
+}
+
+template <typename PerPicture>
+void ForEachStartupPicture(benchmark::State& state, PerPicture perPicture) {
+  if (g_loadedNames.empty()) RunToFirstFrame();
+  std::vector<std::string> names;
+  for (const std::string& name : g_loadedNames)
+    if (IsPicture(name)) names.push_back(name);
+  char cwd[4096];
+  if (getcwd(cwd, sizeof(cwd)) == nullptr) cwd[0] = 0;
+  if (chdir(GameFolder().c_str()) != 0) {
+    state.SkipWithError("no game folder");
+    return;
+  }
+  PackFileSystem::Initialize();
+  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
+  PackFileSystem::RegisterPack(1, "data", "data.bin");
+  kit::SetFileSource(
+      [](const std::string& name, std::vector<uint8_t>& bytes) {
+        uint8_t* buffer = nullptr;
+        uint32_t size = 0;
+        if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
+        bytes.assign(buffer, buffer + size);
+        delete[] buffer;
+        return true;
+      },
+      [](const std::string& name) {
+        char out[kPackPathMax] = {};
+        return PackFileSystem::ResolvePath(out, name.c_str()) ? std::string(out) : std::string();
+      });
+  for (auto _ : state) perPicture(names);
+  kit::SetFileSource(nullptr, nullptr);
+  PackFileSystem::Finalize();
+  if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
+  state.counters["pictures"] = static_cast<double>(names.size());
+}
+
+void BM_StartupPicturesAsTextures(benchmark::State& state) {
+  ForEachStartupPicture(state, [](const std::vector<std::string>& names) {
+    std::vector<LTEXTURE> textures;
+    for (const std::string& name : names)
+      textures.push_back(LunaTexture::CreateFromFile(name.c_str(), 0, 0));
+    for (LTEXTURE t : textures) LunaTexture::Release(t);
+  });
+}
+BENCHMARK(BM_StartupPicturesAsTextures)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupPicturesDecoded(benchmark::State& state) {
+  ForEachStartupPicture(state, [](const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      std::vector<uint8_t> bytes;
+      kit::Image image;
+      std::string error;
+      if (kit::LoadFileBytes(name.c_str(), bytes) &&
+          kit::DecodeImage(bytes.data(), bytes.size(), image, error))
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+  });
+}
+BENCHMARK(BM_StartupPicturesDecoded)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

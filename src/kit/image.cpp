@@ -37,7 +37,9 @@ bool SideOk(uint32_t w, uint32_t h) { return w > 0 && h > 0 && w <= kMaxImageSid
 
 }  // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+namespace {
+
+bool DecodePngTo(const uint8_t* data, size_t size, const PixelTarget& target, std::string& error) {
   if (size < 8 || png_sig_cmp(const_cast<png_bytep>(data), 0, 8) != 0) {
     error = "not a PNG";
     return false;
@@ -49,9 +51,8 @@ bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
   }
   png_infop info = png_create_info_struct(png);
   PngSource src{data, size, 0};
-  // Declared before setjmp so that a longjmp leaves them in a known state.
+  // Declared before setjmp so that a longjmp leaves it in a known state.
   std::vector<png_bytep> rows;
-  Image image;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (error.empty()) error = "bad PNG";
@@ -74,19 +75,16 @@ bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (size_t)w * 4) png_error(png, "unexpected row size");
-  image.width = w;
-  image.height = h;
-  image.rgba.resize((size_t)w * h * 4);
+  size_t stride = 0;
+  uint8_t* first = target(w, h, stride);
+  if (!first || stride < (size_t)w * 4) png_error(png, "no memory for the picture");
   rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.rgba.data() + (size_t)y * w * 4;
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = first + (size_t)y * stride;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  out = std::move(image);
   return true;
 }
-
-namespace {
 
 struct JpegError {
   jpeg_error_mgr mgr;
@@ -102,9 +100,7 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegOutput(j_common_ptr) {}
 
-}  // namespace
-
-bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error) {
+bool DecodeJpegTo(const uint8_t* data, size_t size, const PixelTarget& target, std::string& error) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) {
     error = "not a JPEG";
     return false;
@@ -116,12 +112,11 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
   cinfo.err = jpeg_std_error(&jerr.mgr);
   jerr.mgr.error_exit = JpegErrorExit;
   jerr.mgr.output_message = JpegOutput;
-  Image* image = new Image;
+  // Held through a pointer so that a longjmp cannot skip its destructor.
   std::vector<uint8_t>* row = new std::vector<uint8_t>;
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&cinfo);
     error = jerr.message[0] ? jerr.message : "bad JPEG";
-    delete image;
     delete row;
     return false;
   }
@@ -138,19 +133,24 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
     std::snprintf(jerr.message, sizeof jerr.message, "unexpected colour layout");
     longjmp(jerr.jump, 1);
   }
-  image->width = cinfo.output_width;
-  image->height = cinfo.output_height;
-  image->rgba.resize((size_t)image->width * image->height * 4);
-  row->resize((size_t)image->width * 3);
+  const uint32_t w = cinfo.output_width;
+  size_t stride = 0;
+  uint8_t* first = target(w, cinfo.output_height, stride);
+  if (!first || stride < (size_t)w * 4) {
+    std::snprintf(jerr.message, sizeof jerr.message, "no memory for the picture");
+    longjmp(jerr.jump, 1);
+  }
+  row->resize((size_t)w * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW r = row->data();
     uint32_t y = cinfo.output_scanline;
     if (jpeg_read_scanlines(&cinfo, &r, 1) != 1) break;
-    uint8_t* dst = image->rgba.data() + (size_t)y * image->width * 4;
-    for (uint32_t x = 0; x < image->width; ++x) {
-      dst[x * 4 + 0] = (*row)[x * 3 + 0];
-      dst[x * 4 + 1] = (*row)[x * 3 + 1];
-      dst[x * 4 + 2] = (*row)[x * 3 + 2];
+    uint8_t* dst = first + (size_t)y * stride;
+    const uint8_t* px = row->data();
+    for (uint32_t x = 0; x < w; ++x) {
+      dst[x * 4 + 0] = px[x * 3 + 0];
+      dst[x * 4 + 1] = px[x * 3 + 1];
+      dst[x * 4 + 2] = px[x * 3 + 2];
       dst[x * 4 + 3] = 0xFF;
     }
   }
@@ -158,21 +158,17 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
   // libjpeg pads a cut stream with grey and only warns; a cut picture is refused.
   bool cut = jerr.mgr.num_warnings > 0;
   jpeg_destroy_decompress(&cinfo);
+  delete row;
   if (cut) {
     error = "JPEG data cut short or damaged";
-    delete image;
-    delete row;
     return false;
   }
-  out = std::move(*image);
-  delete image;
-  delete row;
   return true;
 }
 
 // TGA: an 18-byte header, an optional id field and colour map, then pixels,
 // uncompressed (type 2 colour, 3 grey) or run-length coded (10, 11).
-bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error) {
+bool DecodeTgaTo(const uint8_t* data, size_t size, const PixelTarget& target, std::string& error) {
   if (size < 18) {
     error = "TGA header cut short";
     return false;
@@ -212,17 +208,25 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error)
     error = "TGA pixels cut short";
     return false;
   }
-  Image image;
-  image.width = w;
-  image.height = h;
-  image.rgba.resize(count * 4);
+  size_t stride = 0;
+  uint8_t* first = target(w, h, stride);
+  if (!first || stride < (size_t)w * 4) {
+    error = "no memory for the picture";
+    return false;
+  }
   bool topDown = (descriptor & 0x20) != 0;
   bool rightToLeft = (descriptor & 0x10) != 0;
-  auto put = [&](size_t index, const uint8_t* px) {
-    size_t fx = index % w, fy = index / w;
-    size_t x = rightToLeft ? w - 1 - fx : fx;
+  // Pixels come in file order: row by row, each row from its first pixel.
+  uint8_t* rowStart = nullptr;
+  size_t fx = 0, fy = 0;
+  auto startRow = [&] {
     size_t y = topDown ? fy : h - 1 - fy;
-    uint8_t* d = image.rgba.data() + (y * w + x) * 4;
+    rowStart = first + y * stride;
+  };
+  startRow();
+  auto put = [&](const uint8_t* px) {
+    size_t x = rightToLeft ? w - 1 - fx : fx;
+    uint8_t* d = rowStart + x * 4;
     if (grey) {
       d[0] = d[1] = d[2] = px[0];
       d[3] = 0xFF;
@@ -232,9 +236,13 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error)
       d[2] = px[0];
       d[3] = bpp == 4 ? px[3] : 0xFF;
     }
+    if (++fx == w) {
+      fx = 0;
+      if (++fy < h) startRow();
+    }
   };
   if (!rle) {
-    for (size_t i = 0; i < count; ++i) put(i, data + pos + i * bpp);
+    for (size_t i = 0; i < count; ++i) put(data + pos + i * bpp);
   } else {
     size_t i = 0;
     while (i < count) {
@@ -253,33 +261,66 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error)
           error = "TGA run data cut short";
           return false;
         }
-        for (size_t k = 0; k < run; ++k) put(i + k, data + pos);
+        for (size_t k = 0; k < run; ++k) put(data + pos);
         pos += bpp;
       } else {
         if ((size - pos) / bpp < run) {
           error = "TGA run data cut short";
           return false;
         }
-        for (size_t k = 0; k < run; ++k) put(i + k, data + pos + k * bpp);
+        for (size_t k = 0; k < run; ++k) put(data + pos + k * bpp);
         pos += run * bpp;
       }
       i += run;
     }
   }
+  return true;
+}
+
+// Decodes into a picture of its own, replacing `out` only on success.
+template <typename Decoder>
+bool DecodeToImage(Decoder decode, const uint8_t* data, size_t size, Image& out, std::string& error) {
+  Image image;
+  PixelTarget target = [&image](uint32_t w, uint32_t h, size_t& stride) -> uint8_t* {
+    image.width = w;
+    image.height = h;
+    image.rgba.resize((size_t)w * h * 4);
+    stride = (size_t)w * 4;
+    return image.rgba.data();
+  };
+  if (!decode(data, size, target, error)) return false;
   out = std::move(image);
   return true;
 }
 
-bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& error) {
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+  return DecodeToImage(DecodePngTo, data, size, out, error);
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error) {
+  return DecodeToImage(DecodeJpegTo, data, size, out, error);
+}
+
+bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error) {
+  return DecodeToImage(DecodeTgaTo, data, size, out, error);
+}
+
+bool DecodeImageTo(const uint8_t* data, size_t size, const PixelTarget& target, std::string& error) {
   if (!data || size == 0) {
     error = "empty picture";
     return false;
   }
   if (size >= 8 && png_sig_cmp(const_cast<png_bytep>(data), 0, 8) == 0)
-    return DecodePng(data, size, out, error);
+    return DecodePngTo(data, size, target, error);
   if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-    return DecodeJpeg(data, size, out, error);
-  return DecodeTga(data, size, out, error);
+    return DecodeJpegTo(data, size, target, error);
+  return DecodeTgaTo(data, size, target, error);
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& error) {
+  return DecodeToImage(DecodeImageTo, data, size, out, error);
 }
 
 bool WritePng(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {

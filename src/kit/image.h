@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,17 @@ struct Image {
 // memory is taken.
 constexpr uint32_t kMaxImageSide = 8192;
 
+// Where a reader writes the pixels: called once the picture's size is known
+// and checked, it returns the first of `height` rows, `stride` bytes apart
+// (stride >= width * 4), or null to refuse the picture. A reader that fails
+// after asking may leave the rows partly written.
+using PixelTarget = std::function<uint8_t*(uint32_t width, uint32_t height, size_t& stride)>;
+
 // Decodes by content: PNG and JPEG by their signatures, anything else as TGA.
 // On failure returns false and sets error to a short reason.
 bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& error);
+// The same, writing RGBA rows top down wherever the target says.
+bool DecodeImageTo(const uint8_t* data, size_t size, const PixelTarget& target, std::string& error);
 bool DecodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool DecodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool DecodeTga(const uint8_t* data, size_t size, Image& out, std::string& error);
