@@ -133,6 +133,15 @@ bool OggTrack::Finish() {
     source_.reset();
     return false;
   }
+  // Frames are read with the first link's channel count, so every link of a
+  // chained stream must have it too.
+  for (long link = 1; link < ov_streams(&source_->vf); ++link) {
+    const vorbis_info* other = ov_info(&source_->vf, link);
+    if (other == nullptr || other->channels != info->channels) {
+      source_.reset();
+      return false;
+    }
+  }
   channels_ = info->channels;
   rate_ = info->rate;
   total_ = static_cast<uint64_t>(total);

@@ -148,6 +148,50 @@ TEST(OggTrackInput, GarbageAndMissingFilesGiveNoTrack) {
   EXPECT_FALSE(track.Open(nullptr));
 }
 
+// Chained streams (one Ogg file after another): a link whose channel count
+// differs from the first would hand back fewer channel rows than the track's
+// frames are read with, so such a chain is no track at all.
+TEST(OggTrackInput, ChainsWhoseLinksDifferInChannelsAreRefused) {
+  char pattern[] = "/tmp/q_oggchain_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  auto make = [&](const char* name, int channels) {
+    const std::string path = dir + "/" + name;
+    const std::string cmd = "sox -n -r 22050 -c " + std::to_string(channels) + " '" + path +
+                            "' synth 0.2 sine 440 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "sox could not make " << name;
+    return ReadBytes(path);
+  };
+  const std::vector<uint8_t> stereo = make("stereo.ogg", 2);
+  const std::vector<uint8_t> mono = make("mono.ogg", 1);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  ASSERT_FALSE(stereo.empty());
+  ASSERT_FALSE(mono.empty());
+  auto chain = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool opens;
+  } cases[] = {
+      {"stereo then mono", chain(stereo, mono), false},
+      {"mono then stereo", chain(mono, stereo), false},
+      {"stereo then stereo", chain(stereo, stereo), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OggTrack track;
+    ASSERT_EQ(track.OpenMemory(c.bytes), c.opens);
+    if (!c.opens) continue;
+    // Both links play through, and round again.
+    const size_t frames = track.TotalFrames() + 100;
+    std::vector<float> out(frames * 2);
+    EXPECT_EQ(track.Read(out.data(), frames), frames);
+  }
+}
+
 TEST_F(GeneratedOgg, VolumeIsClampedAndFadesLinearly) {
   MusicVoice voice(1000);  // 1000 output frames a second keeps the numbers round
   voice.SetPlaying(true);  // no track: only the volume moves
