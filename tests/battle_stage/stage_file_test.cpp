@@ -247,6 +247,11 @@ TEST(StageFile, DamagedBytesAreRefused) {
   deepInIgnoredElement.Array(6).Array(0).Int(0).Raw("").Raw("").Int(0);
   for (int i = 0; i < 70; ++i) deepInIgnoredElement.Array(1);
   deepInIgnoredElement.Int(0);
+  // Every one-byte empty array becomes a whole map record in memory: a few
+  // megabytes of them would take gigabytes.
+  StageBytes manyEmptyMaps;
+  manyEmptyMaps.Array(1).Array32(2000000);
+  manyEmptyMaps.bytes.resize(manyEmptyMaps.bytes.size() + 2000000, 0x90);
 
   struct Case {
     const char* what;
@@ -265,6 +270,7 @@ TEST(StageFile, DamagedBytesAreRefused) {
       {"map of 2^32-1 pairs", hugeMap, "insufficient bytes"},
       {"100000 nested arrays", deep, "parse error"},
       {"deep nesting in an ignored element", deepInIgnoredElement, "parse error"},
+      {"two million empty maps", manyEmptyMaps, "file too large"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -121,7 +121,9 @@ class StageFileError : public std::runtime_error {
 };
 
 // Largest stage file the reader accepts (a real one is a few kilobytes).
-constexpr size_t kMaxStageFileBytes = 16u << 20;
+// Every byte may become a record of a few hundred bytes in memory, so the
+// bound is kept well below what memory could hold.
+constexpr size_t kMaxStageFileBytes = 1u << 20;
 
 // Reads "stage/0_0.kvb" through the pack files into info.model. False when the
 // file is missing or refused; a refused file leaves info.model untouched and
