@@ -59,6 +59,12 @@ bool DecodeWav(const uint8_t* data, size_t size, PcmSound& out, std::string& err
       }
       size_t count = length / (bits / 8);
       count -= count % channels;
+      // At a low rate the mixer's form is many times larger than the data;
+      // it too must stay within the limit.
+      if ((uint64_t)(count / channels) * kMixRate / rate * 4 > kMaxWavDataBytes) {
+        error = "sound too long";
+        return false;
+      }
       out.rate = rate;
       out.channels = channels;
       out.bits = bits;

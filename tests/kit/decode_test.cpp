@@ -244,4 +244,43 @@ TEST(WavDecode, DamagedOrUnsupportedSoundsAreRefused) {
   }
 }
 
+// A low rate stretches a sound many times over once it is resampled to the
+// mixer's 44100 Hz stereo; a sound longer than the data limit allows at CD
+// quality (about 380 s) is refused before that can happen.
+TEST(WavDecode, SoundsTooLongForTheMixerAreRefused) {
+  struct Case {
+    uint32_t rate;
+    uint16_t channels, bits;
+    uint32_t dataBytes;
+    bool accepted;
+  } cases[] = {
+      {1000, 1, 8, 380000, true},    // 380 s
+      {1000, 1, 8, 381000, false},   // 381 s would mix to over 64 MiB
+      {8000, 2, 16, 12200000, false}, // 381 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.dataBytes << " bytes");
+    std::vector<uint8_t> w;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back((uint8_t)(v >> (8 * i))); };
+    auto put16 = [&](uint16_t v) { w.push_back((uint8_t)v); w.push_back((uint8_t)(v >> 8)); };
+    const uint16_t align = (uint16_t)(c.channels * c.bits / 8);
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + c.dataBytes);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1);
+    put16(c.channels);
+    put32(c.rate);
+    put32(c.rate * align);
+    put16(align);
+    put16(c.bits);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    put32(c.dataBytes);
+    w.resize(w.size() + c.dataBytes, 0x80);
+    kit::PcmSound pcm;
+    std::string error;
+    EXPECT_EQ(kit::DecodeWav(w.data(), w.size(), pcm, error), c.accepted) << error;
+  }
+}
+
 }  // namespace
