@@ -128,7 +128,9 @@ bool OggTrack::OpenMemory(std::vector<uint8_t> bytes) {
 bool OggTrack::Finish() {
   vorbis_info* info = ov_info(&source_->vf, -1);
   const ogg_int64_t total = ov_pcm_total(&source_->vf, -1);
-  if (info == nullptr || info->channels < 1 || info->channels > 8 || info->rate < 1 ||
+  // Below 1000 Hz, resampling to the output would turn every decoded frame
+  // into dozens or thousands of output frames at once.
+  if (info == nullptr || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
       total <= 0 || ov_seekable(&source_->vf) == 0) {
     source_.reset();
     return false;

@@ -192,6 +192,30 @@ TEST(OggTrackInput, ChainsWhoseLinksDifferInChannelsAreRefused) {
   }
 }
 
+// Resampling a track of a few frames a second to the output rate makes tens
+// of thousands of output frames of each decoded one: a 1 Hz header would tie
+// up the mixer for seconds and hundreds of megabytes. Such rates are refused.
+TEST(OggTrackInput, TracksAtAbsurdlyLowRatesAreRefused) {
+  char pattern[] = "/tmp/q_oggrate_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const struct Case {
+    int rate;
+    const char* seconds;
+    bool opens;
+  } cases[] = {{1, "50", false}, {999, "0.5", false}, {1000, "0.5", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::string path = dir + "/low.ogg";
+    const std::string cmd = "sox -n -r " + std::to_string(c.rate) + " -c 1 '" + path +
+                            "' synth " + c.seconds + " sine 0.1 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "sox could not make the test Ogg";
+    OggTrack track;
+    EXPECT_EQ(track.OpenMemory(ReadBytes(path)), c.opens);
+  }
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST_F(GeneratedOgg, VolumeIsClampedAndFadesLinearly) {
   MusicVoice voice(1000);  // 1000 output frames a second keeps the numbers round
   voice.SetPlaying(true);  // no track: only the volume moves
