@@ -44,7 +44,7 @@ inline void CopyReference(uint8_t* base, size_t i, size_t distance, size_t len) 
   if (distance > i) {
     // Starts in never-written ring slots: zeros until the copy reaches the
     // first output byte.
-    for (size_t k = 0; k < len; ++k) out[k] = (i + k >= distance) ? out[k - distance] : 0;
+    for (size_t k = 0; k < len; ++k) out[k] = (i + k >= distance) ? base[i + k - distance] : 0;
     return;
   }
   const uint8_t* src = out - distance;
