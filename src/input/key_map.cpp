@@ -1,10 +1,11 @@
 #include "input/key_map.h"
 
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "assets/save_folder.h"
 #include "kit/win32.h"
+#include "save/save_file.h"
 
 namespace {
 
@@ -77,19 +78,19 @@ void LoadKeyMap() { LoadKeyMapFrom(KeyMapFilePath()); }
 
 bool SaveKeyMapTo(const std::string& path) {
   // The file holds only ASCII, so no locale is involved; line ends are
-  // written as CR LF.
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  auto line = [&out](const char* key, int value) {
-    out << key << '=' << value << "\r\n";
-    out.flush();
+  // written as CR LF. It goes through the save writer, so a crash or a full
+  // disk halfway leaves the previous file whole.
+  std::string text = "[CONTROLLER]\r\n";
+  auto line = [&text](const char* key, int value) {
+    text += key;
+    text += '=';
+    text += std::to_string(value);
+    text += "\r\n";
   };
-  out << "[CONTROLLER]\r\n";
-  out.flush();
   line("PAD", KeyMap.padIndex);
   for (const Binding& b : kPadBindings) line(b.name, KeyMap.padButtons[b.action]);
   for (const Binding& b : kKeyBindings) line(b.name, KeyMap.keys[b.action]);
-  return static_cast<bool>(out);
+  return WriteSaveFileAtomically(path, text);
 }
 
 void SaveKeyMap() { SaveKeyMapTo(KeyMapFilePath()); }
