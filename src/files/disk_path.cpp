@@ -24,18 +24,7 @@ bool IsAscii(const std::string& s) {
 }
 
 bool ShiftJisToUtf8(const std::string& in, std::string* out) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::vector<char> buffer(in.size() * 3 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = buffer.data();
-  size_t dstLeft = buffer.size();
-  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (r == size_t(-1) || srcLeft != 0) return false;
-  out->assign(buffer.data(), size_t(dst - buffer.data()));
-  return true;
+  return ConvertText("UTF-8", "CP932", in, out);
 }
 
 bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
@@ -123,6 +112,21 @@ bool ToLocalPath(const std::string& gamePath, std::string* localPath) {
     return true;
   }
   return ShiftJisToUtf8(path, localPath);
+}
+
+bool ConvertText(const char* to, const char* from, const std::string& in, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::vector<char> buffer(in.size() * 4 + 4);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = buffer.data();
+  size_t dstLeft = buffer.size();
+  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (r == size_t(-1) || srcLeft != 0) return false;
+  out->assign(buffer.data(), size_t(dst - buffer.data()));
+  return true;
 }
 
 int OpenGameFile(const std::string& gamePath, bool readOnly) {

@@ -15,6 +15,10 @@ namespace files {
 // not valid Shift-JIS.
 bool ToLocalPath(const std::string& gamePath, std::string* localPath);
 
+// Converts text between two iconv encodings ("CP932", "UTF-8", ...). False
+// when the text is not valid in `from` or has no spelling in `to`.
+bool ConvertText(const char* to, const char* from, const std::string& in, std::string* out);
+
 // Opens a regular file by its game path, relative to the current directory.
 // readOnly: read access only, else read and write. Returns the descriptor or
 // -1 (missing, a folder, not a regular file, no permission). The descriptor

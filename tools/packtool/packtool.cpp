@@ -17,7 +17,6 @@
 // Names on the command line and file names under DIR are UTF-8; the game's
 // names are Shift-JIS (code page 932), and the entries are hashed as such.
 #include <fnmatch.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "files/disk_path.h"
 #include "files/lzss_encoder.h"
 #include "files/pack_file_system.h"
 #include "files/pack_writer.h"
@@ -50,18 +50,7 @@ int Usage() {
 }
 
 bool Convert(const char* to, const char* from, const std::string& in, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::vector<char> buffer(in.size() * 4 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = buffer.data();
-  size_t dstLeft = buffer.size();
-  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (r == size_t(-1) || srcLeft != 0) return false;
-  out->assign(buffer.data(), size_t(dst - buffer.data()));
-  return true;
+  return files::ConvertText(to, from, in, out);
 }
 
 bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>* bytes, std::string* error) {
