@@ -22,20 +22,9 @@
 #include "kit/image.h"
 #include "kit/recorder.h"
 #include "save/system_data.h"
+#include "support/harness.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 void MakeDirs(const std::string& path) {
   const std::string cmd = "mkdir -p '" + path + "'";
@@ -121,8 +110,8 @@ class GameRun : public ::testing::Test {
     ASSERT_TRUE(kit::WritePng(folder_ + "/data2/img/character/party.png", 4, 4, rgba.data()));
     const char* fonts[] = {"font_white",   "font_blown",   "font_black20", "font_black18",
                            "font_white18", "font_white22", "font_arasuji"};
-    for (const char* f : fonts) WriteAll(folder_ + "/data2/" + f + ".lfd", TinyFont());
-    WriteAll(folder_ + "/data2/SE/exp.wav", TinyWav());
+    for (const char* f : fonts) harness::WriteWholeFile(folder_ + "/data2/" + f + ".lfd", TinyFont());
+    harness::WriteWholeFile(folder_ + "/data2/SE/exp.wav", TinyWav());
     setenv("XDG_DATA_HOME", (folder_ + "/home").c_str(), 1);
     savePath_ = folder_ + "/home/Ostrevan/Quarrendelsave_R51/globalsave.dat";
     InitSystemData();
@@ -267,12 +256,12 @@ TEST_F(GameRun, StartsRunsFramesAndReleasesEverythingOnceInOrder) {
   EXPECT_EQ(CurrentBgm, 1);
 
   // First run: the global save holds the first-run volumes.
-  EXPECT_EQ(ReadAll(savePath_), "60 60 65\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  EXPECT_EQ(harness::ReadWholeFile(savePath_), "60 60 65\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST_F(GameRun, StoredVolumesReachTheKitWithinRangeAndAreWrittenBackAsRead) {
   MakeDirs(folder_ + "/home/Ostrevan/Quarrendelsave_R51");
-  WriteAll(savePath_, "250 250 7\r\n100\r\n");
+  harness::WriteWholeFile(savePath_, "250 250 7\r\n100\r\n");
   const auto calls = RunFrames(1);
   std::vector<float> volumes;
   for (const auto& c : calls)
@@ -280,7 +269,7 @@ TEST_F(GameRun, StoredVolumesReachTheKitWithinRangeAndAreWrittenBackAsRead) {
   ASSERT_EQ(volumes.size(), 1u) << "only the one sound that loaded";
   EXPECT_EQ(volumes[0], 100.0f);
   EXPECT_EQ(SystemData.seVolume, 250);
-  EXPECT_EQ(ReadAll(savePath_).substr(0, 15), "250 250 7\r\n100\r");
+  EXPECT_EQ(harness::ReadWholeFile(savePath_).substr(0, 15), "250 250 7\r\n100\r");
 }
 
 TEST_F(GameRun, PlaysTheTitleMusicThroughTheLibraryInTheProgramFolder) {

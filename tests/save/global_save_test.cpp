@@ -14,20 +14,9 @@
 #include "assets/save_folder.h"
 #include "save/save_file.h"
 #include "save/system_data.h"
+#include "support/harness.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 class GlobalSaveTest : public ::testing::Test {
  protected:
@@ -101,7 +90,7 @@ TEST_F(GlobalSaveTest, LoadsFieldsByTheLineRules) {
     for (int32_t& v : SystemData.reservedValues) v = 7;
     SystemData.spareGlobalValue = 7;
     unlink(path_.c_str());
-    if (c.present) WriteAll(path_, c.body);
+    if (c.present) harness::WriteWholeFile(path_, c.body);
     LoadGlobalSave();
     EXPECT_EQ(SystemData.bgmVolume, c.bgm);
     EXPECT_EQ(SystemData.seVolume, c.se);
@@ -119,7 +108,7 @@ TEST_F(GlobalSaveTest, WritesThirteenCrLfLinesThatReadBackTheSame) {
   SystemData.totalPlaySeconds = 3599999;
   for (int i = 0; i < 10; ++i) SystemData.reservedValues[i] = i + 1;
   ASSERT_TRUE(WriteGlobalSave());
-  EXPECT_EQ(ReadAll(path_),
+  EXPECT_EQ(harness::ReadWholeFile(path_),
             "80 20 50\r\n3599999\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   EXPECT_NE(access(SaveTempPath(path_).c_str(), F_OK), 0) << "no temporary file is left";
 
@@ -134,13 +123,13 @@ TEST_F(GlobalSaveTest, WritesThirteenCrLfLinesThatReadBackTheSame) {
   InitSystemData();
   LoadGlobalSave();
   ASSERT_TRUE(WriteGlobalSave());
-  EXPECT_EQ(ReadAll(path_).substr(0, 13), "60 60 65\r\n0\r\n");
+  EXPECT_EQ(harness::ReadWholeFile(path_).substr(0, 13), "60 60 65\r\n0\r\n");
 }
 
 TEST_F(GlobalSaveTest, WriterKilledBeforeTheRenameLeavesThePreviousFile) {
   const std::string previous = Lines({"11 22 33", "44", "0", "0", "0", "0", "0", "0", "0", "0",
                                       "0", "0", "0"});
-  WriteAll(path_, previous);
+  harness::WriteWholeFile(path_, previous);
   SystemData.bgmVolume = 99;
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -151,25 +140,25 @@ TEST_F(GlobalSaveTest, WriterKilledBeforeTheRenameLeavesThePreviousFile) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(ReadAll(path_), previous);
+  EXPECT_EQ(harness::ReadWholeFile(path_), previous);
   InitSystemData();
   LoadGlobalSave();
   EXPECT_EQ(SystemData.bgmVolume, 11);
   EXPECT_EQ(SystemData.totalPlaySeconds, 44u);
   // The next write goes through despite the leftover temporary file.
   ASSERT_TRUE(WriteGlobalSave());
-  EXPECT_EQ(ReadAll(path_).substr(0, 14), "11 22 33\r\n44\r\n");
+  EXPECT_EQ(harness::ReadWholeFile(path_).substr(0, 14), "11 22 33\r\n44\r\n");
 }
 
 TEST_F(GlobalSaveTest, FailedWriteKeepsTheOldFileAndReportsFalse) {
   const std::string previous = "1 2 3\r\n";
-  WriteAll(path_, previous);
+  harness::WriteWholeFile(path_, previous);
   // The temporary file cannot be created: a folder stands in its place.
   ASSERT_EQ(mkdir(SaveTempPath(path_).c_str(), 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteGlobalSave());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("globalsave.dat"), std::string::npos);
-  EXPECT_EQ(ReadAll(path_), previous);
+  EXPECT_EQ(harness::ReadWholeFile(path_), previous);
   rmdir(SaveTempPath(path_).c_str());
 
   // The target itself cannot be replaced (it is a folder): nothing is lost

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "kit/image.h"
 #include "kit/input_inject.h"
@@ -113,6 +115,18 @@ std::string MakeTempFolder(const std::string& stem) {
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return std::string();
   return std::string(buf.data());
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
 }
 
 }  // namespace harness

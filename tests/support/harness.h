@@ -96,4 +96,8 @@ class FrameRun {
 // A fresh empty folder under the build tree's temporary area.
 std::string MakeTempFolder(const std::string& stem);
 
+// A whole file's bytes ("" when it cannot be read), and a file written whole.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
 }  // namespace harness
