@@ -20,6 +20,7 @@
 
 #include "assets/font_table.h"
 #include "assets/sprite_table.h"
+#include "files/pack_file_source.h"
 #include "files/pack_file_system.h"
 #include "frame/application.h"
 #include "frame/game_main.h"
@@ -54,17 +55,9 @@ bool BenchInit() {
   kit::SetFileSource(
       [](const std::string& name, std::vector<uint8_t>& bytes) {
         g_loadedNames.push_back(name);
-        uint8_t* buffer = nullptr;
-        uint32_t size = 0;
-        if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
-        bytes.assign(buffer, buffer + size);
-        delete[] buffer;
-        return true;
+        return LoadThroughPacks(name, bytes);
       },
-      [](const std::string& name) {
-        char out[kPackPathMax] = {};
-        return PackFileSystem::ResolvePath(out, name.c_str()) ? std::string(out) : std::string();
-      });
+      ResolveThroughPacks);
   return ok;
 }
 
@@ -229,19 +222,7 @@ void ForEachStartupPicture(benchmark::State& state, PerPicture perPicture) {
   PackFileSystem::Initialize();
   PackFileSystem::RegisterPack(0, "data2", "data2.bin");
   PackFileSystem::RegisterPack(1, "data", "data.bin");
-  kit::SetFileSource(
-      [](const std::string& name, std::vector<uint8_t>& bytes) {
-        uint8_t* buffer = nullptr;
-        uint32_t size = 0;
-        if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
-        bytes.assign(buffer, buffer + size);
-        delete[] buffer;
-        return true;
-      },
-      [](const std::string& name) {
-        char out[kPackPathMax] = {};
-        return PackFileSystem::ResolvePath(out, name.c_str()) ? std::string(out) : std::string();
-      });
+  UsePackFilesForKit();
   for (auto _ : state) perPicture(names);
   kit::SetFileSource(nullptr, nullptr);
   PackFileSystem::Finalize();

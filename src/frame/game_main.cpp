@@ -9,37 +9,17 @@
 #include "assets/save_folder.h"
 #include "assets/sprite_table.h"
 #include "battle/field/battle_field.h"
+#include "files/pack_file_source.h"
 #include "files/pack_file_system.h"
 #include "frame/application.h"
 #include "frame/scene.h"
 #include "input/input.h"
 #include "input/key_map.h"
-#include "kit/file_source.h"
 #include "kit/win32.h"
 #include "save/system_data.h"
 
 LCAMERA GameCamera = -1;
 LSURFACE GameDepthStencil = nullptr;
-
-namespace {
-
-// The kit reads pictures and sound effects through the game's data files.
-bool LoadThroughPacks(const std::string& name, std::vector<uint8_t>& bytes) {
-  uint8_t* buffer = nullptr;
-  uint32_t size = 0;
-  if (!PackFileSystem::Load(name.c_str(), &buffer, &size) || buffer == nullptr) return false;
-  bytes.assign(buffer, buffer + size);
-  delete[] buffer;
-  return true;
-}
-
-std::string ResolveThroughPacks(const std::string& name) {
-  char out[kPackPathMax] = {};
-  if (!PackFileSystem::ResolvePath(out, name.c_str())) return std::string();
-  return std::string(out);
-}
-
-}  // namespace
 
 bool GameInit() {
   Application::SetApplicationName("Quarrendel! R51　こんなの作ってるよver_b");
@@ -48,7 +28,7 @@ bool GameInit() {
   Application::EnableMouseCursor();
   PackFileSystem::RegisterPack(0, "data2", "data2.bin");
   PackFileSystem::RegisterPack(1, "data", "data.bin");
-  kit::SetFileSource(LoadThroughPacks, ResolveThroughPacks);
+  UsePackFilesForKit();  // pictures and sounds come through the same lookup
   Application::SetUseOption(3);  // input and sound
   LunaSound::SetAyameFolder(".");
   CreateSaveFolders();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/pack_file_source.h"
 #include "files/pack_file_system.h"
 
 namespace dataset {
@@ -29,14 +30,7 @@ bool OpenDataPack() {
   return ok;
 }
 
-bool Load(const std::string& name, std::vector<uint8_t>& bytes) {
-  uint8_t* buffer = nullptr;
-  uint32_t size = 0;
-  if (!PackFileSystem::Load(name.c_str(), &buffer, &size)) return false;
-  bytes.assign(buffer, buffer + size);
-  delete[] buffer;
-  return true;
-}
+bool Load(const std::string& name, std::vector<uint8_t>& bytes) { return LoadThroughPacks(name, bytes); }
 
 std::string ReadSource(const std::string& relative) {
   std::ifstream in(std::string(Q_SOURCE_DIR) + "/" + relative, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data_set.h"
+#include "files/pack_file_source.h"
 #include "files/pack_file_system.h"
 #include "kit/file_source.h"
 #include "kit/luna.h"
@@ -19,10 +20,7 @@ class DataRender : public ::testing::Test {
     if (!dataset::OpenDataPack()) GTEST_SKIP() << "data.bin has not been built";
     graphics_ = std::make_unique<harness::Graphics>();
     if (!graphics_->ok()) GTEST_SKIP() << "no offscreen graphics";
-    kit::SetFileSource(dataset::Load, [](const std::string& name) {
-      char out[kPackPathMax] = {};
-      return PackFileSystem::ResolvePath(out, name.c_str()) ? std::string(out) : std::string();
-    });
+    UsePackFilesForKit();
   }
   void TearDown() override {
     kit::SetFileSource(nullptr, nullptr);
