@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "assets/font_table.h"
 #include "assets/music.h"

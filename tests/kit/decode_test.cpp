@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include <jpeglib.h>
+#include "support/harness.h"
 
 #include "kit/file_source.h"
 #include "kit/image.h"
@@ -90,36 +90,12 @@ TEST(ImageDecode, EveryPrefixOfAGoodPictureIsRefusedOrDecodedWithoutOverrun) {
   }
 }
 
-std::vector<uint8_t> MakeJpeg(int width, int height) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = width;
-  c.image_height = height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row((size_t)width * 3);
-  for (int x = 0; x < width; ++x) {
-    row[x * 3] = 200;
-    row[x * 3 + 1] = 40;
-    row[x * 3 + 2] = 40;
-  }
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&c);
-  free(out);
-  return bytes;
+std::vector<uint8_t> MakeJpeg(uint32_t width, uint32_t height) {
+  return harness::EncodeJpeg(width, height, [](uint32_t, uint32_t, uint8_t* p) {
+    p[0] = 200;
+    p[1] = 40;
+    p[2] = 40;
+  });
 }
 
 TEST(ImageDecode, JpegDecodesOpaqueAndACutJpegIsRefused) {

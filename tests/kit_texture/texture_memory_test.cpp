@@ -2,7 +2,6 @@
 // its own rows at the stride it is given, the padding draws as transparent, and
 // a texture whose only copy lived in a lost context is read again from its file.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -59,31 +58,9 @@ std::vector<uint8_t> MakeInterlacedPng(uint32_t w, uint32_t h) {
 }
 
 std::vector<uint8_t> MakeJpeg(uint32_t w, uint32_t h) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row((size_t)w * 3);
-  while (c.next_scanline < c.image_height) {
-    for (uint32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 3; ++k) row[x * 3 + k] = Ramp(x, c.next_scanline, k);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&c);
-  std::free(out);
-  return bytes;
+  return harness::EncodeJpeg(w, h, [](uint32_t x, uint32_t y, uint8_t* p) {
+    for (int k = 0; k < 3; ++k) p[k] = Ramp(x, y, k);
+  });
 }
 
 struct StrideCase {

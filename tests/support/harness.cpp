@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <jpeglib.h>
+
 #include "kit/image.h"
 #include "kit/input_inject.h"
 #include "kit/window.h"
@@ -115,6 +117,35 @@ std::string MakeTempFolder(const std::string& stem) {
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return std::string();
   return std::string(buf.data());
+}
+
+std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h,
+                                const std::function<void(uint32_t, uint32_t, uint8_t*)>& rgb) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (uint32_t x = 0; x < w; ++x) rgb(x, c.next_scanline, &row[x * 3]);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return bytes;
 }
 
 std::string ReadWholeFile(const std::string& path) {

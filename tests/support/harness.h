@@ -96,6 +96,10 @@ class FrameRun {
 // A fresh empty folder under the build tree's temporary area.
 std::string MakeTempFolder(const std::string& stem);
 
+// A JPEG (quality 95) of w x h pixels; rgb(x, y, out) gives each pixel's colour.
+std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h,
+                                const std::function<void(uint32_t, uint32_t, uint8_t*)>& rgb);
+
 // A whole file's bytes ("" when it cannot be read), and a file written whole.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
