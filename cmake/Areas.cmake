@@ -1,20 +1,11 @@
-# Each folder of src/ is one static library named q_<folder> (battle/* folders
-# join q_battle). A library only exists once its folder holds sources, so the
-# layering below names every possible neighbour and links the ones that exist.
-# The game layer (battle, screens, save, frame, assets, input) calls itself in
-# circles (a battle writes the slot file, the title resets the battle, ...);
-# CMake links such cycles of static libraries by repeating them.
-
-set(Q_AREAS kit files text input assets battle screens save frame)
-set(Q_DEPS_kit)
-set(Q_DEPS_files kit)
-set(Q_DEPS_text files kit)
-set(Q_DEPS_input assets save kit)
-set(Q_DEPS_assets frame screens save battle input text files kit)
-set(Q_DEPS_battle frame screens save assets input text files kit)
-set(Q_DEPS_screens frame battle save assets input text files kit)
-set(Q_DEPS_save frame battle screens assets input text files kit)
-set(Q_DEPS_frame battle screens save assets input text files kit)
+# The game is built as four static libraries, each calling only those below it:
+#   q_kit    src/kit/    the platform layer (window, GL batches, textures, sound, input)
+#   q_files  src/files/  pack files and LZSS
+#   q_text   src/text/   LFD fonts and fixed-pitch text
+#   q_game   src/assets/ src/input/ src/battle/ src/screens/ src/save/ src/frame/
+# The game layer calls itself in circles (a battle writes the slot file, the
+# title resets the battle, ...), so it is one library: a missing definition
+# there fails the link instead of hiding behind a repeated library.
 
 # Options every game source is compiled with. The game's strings are Shift-JIS
 # (code page 932) at run time while the sources are UTF-8.
@@ -27,40 +18,32 @@ function(q_game_options target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
-macro(q_define_areas)
-  set(Q_ALL_LIBS)
-  foreach(area ${Q_AREAS})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-         ${CMAKE_SOURCE_DIR}/src/${area}/*.cpp ${CMAKE_SOURCE_DIR}/src/${area}/*.c)
-    list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-    if(srcs)
-      add_library(q_${area} STATIC ${srcs})
-      q_game_options(q_${area})
-      target_include_directories(q_${area} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-      target_compile_definitions(q_${area} PUBLIC MSGPACK_NO_BOOST)
-      list(APPEND Q_ALL_LIBS q_${area})
-    endif()
+function(q_add_layer name)
+  cmake_parse_arguments(L "" "" "FOLDERS;LINKS" ${ARGN})
+  set(srcs)
+  foreach(folder ${L_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND srcs ${found})
   endforeach()
-  foreach(area ${Q_AREAS})
-    if(TARGET q_${area})
-      foreach(dep ${Q_DEPS_${area}})
-        if(TARGET q_${dep})
-          target_link_libraries(q_${area} PUBLIC q_${dep})
-        endif()
-      endforeach()
-      # Go round the circle of libraries often enough for every reference.
-      set_property(TARGET q_${area} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-    endif()
-  endforeach()
-  if(TARGET q_kit)
-    target_link_libraries(q_kit PUBLIC PkgConfig::SDL2 PNG::PNG JPEG::JPEG ZLIB::ZLIB
-                          Threads::Threads ${CMAKE_DL_LIBS})
-  endif()
+  list(FILTER srcs EXCLUDE REGEX "/frame/main\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  q_game_options(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PUBLIC MSGPACK_NO_BOOST)
+  target_link_libraries(${name} PUBLIC ${L_LINKS})
   if(Q_FUZZ)
-    foreach(lib ${Q_ALL_LIBS})
-      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
-    endforeach()
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
   endif()
+endfunction()
+
+macro(q_define_areas)
+  q_add_layer(q_kit FOLDERS kit
+              LINKS PkgConfig::SDL2 PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  q_add_layer(q_files FOLDERS files LINKS q_kit)
+  q_add_layer(q_text FOLDERS text LINKS q_files q_kit)
+  q_add_layer(q_game FOLDERS assets input battle screens save frame LINKS q_text q_files q_kit)
+  # What a program of the game links: the game layer brings the rest.
+  set(Q_ALL_LIBS q_game)
 endmacro()
 
 # tests/<name>/: with its own CMakeLists.txt it defines its tests itself;

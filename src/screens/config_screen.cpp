@@ -2,3 +2,4 @@
 
 // The configuration screen's update comes with the screen itself.
 void UpdateConfigScreen() {}
+void DrawConfigScreen(ConfigScreen&) {}

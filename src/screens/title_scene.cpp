@@ -16,3 +16,8 @@ void LoadTitleImages() {
 // The title's state, menu and drawing come with the title screen itself.
 void InitTitleScene() {}
 void UpdateTitleScene() {}
+void DrawTitleBackground(TitleScene&) {}
+void DrawTitleBands() {}
+void DrawTopBand() {}
+void DrawHelpBand() {}
+void DrawBottomBand() {}

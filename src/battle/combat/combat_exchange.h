@@ -19,3 +19,10 @@ extern CombatExchange g_CombatExchange;
 
 // Puts the combat window's panels at their slide-in start.
 void ResetCombatWindowLayout();
+void ResetCombatExchange(CombatExchange& exchange);
+void SetupCombatExchange(CombatExchange& exchange);
+// Battle phase 7.
+void UpdateCombatForecast(CombatExchange& exchange);
+// Battle phase 8, and an enemy's exchange inside phase 12.
+void UpdateCombatExchange(CombatExchange& exchange);
+void FinishCombatExchange(CombatExchange& exchange);

@@ -177,6 +177,3 @@ CTrapBaseObject* PlaceTrapAtCell(int32_t x, int32_t y, BattleField& field, int32
   ++field.trapCount;
   return trap;
 }
-
-// Stand-in until the battle effects module defines SpawnEffect.
-__attribute__((weak)) void SpawnEffect(BattleField&, float, float, int32_t, float, float) {}

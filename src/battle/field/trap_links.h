@@ -1,6 +1,5 @@
-// Calls the traps make into the battle effects, whose module comes later.
-// Until it does, a do-nothing definition (weak, in trap.cpp) stands in, and
-// the effects module's own definition replaces it at link time.
+// Calls the traps make into the battle effects (defined with the effects in
+// battle/scene/battle_effects.cpp).
 #pragma once
 
 #include <cstdint>

@@ -82,7 +82,3 @@ void LoadStage() {
   if (!LoadStageFile(*info)) return;
   SetUpStage(info->model);
 }
-
-// Stand-in until the chapter progress record exists: this edition has only
-// chapter 0.
-__attribute__((weak)) int32_t CurrentChapterIndex() { return 0; }

@@ -348,7 +348,3 @@ void CPlayerCharacter::DrawCommandMenu() {
                  label(182, commandList[commandCursor]));
   }
 }
-
-// Stand-ins until the combat exchange module defines its record and layout.
-__attribute__((weak)) CombatExchange g_CombatExchange;
-__attribute__((weak)) void ResetCombatWindowLayout() {}

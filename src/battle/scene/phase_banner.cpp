@@ -1,0 +1,11 @@
+#include "battle/scene/phase_banner.h"
+
+// The banners and the help line come with their own code.
+void ResetPhaseBanner() {}
+void DrawPlayerPhaseBanner() {}
+void DrawEnemyPhaseBanner() {}
+void UpdateHelpCursor(HelpCursor&) {}
+void DrawStatusHelp(HelpCursor&) {}
+void PlaceSystemMenuCursor() {}
+void DrawSystemMenuHelp(HelpCursor&) {}
+void DrawHelpCursor(HelpCursor&) {}

@@ -1,0 +1,5 @@
+#include "save/suspend_file.h"
+
+// The mid-battle file's reader and writer come with their own code.
+void WriteBattleSuspendFile() {}
+void LoadBattleSuspendFile() {}
