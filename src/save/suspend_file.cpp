@@ -3,3 +3,5 @@
 // The mid-battle file's reader and writer come with their own code.
 void WriteBattleSuspendFile() {}
 void LoadBattleSuspendFile() {}
+// Nothing is written until the writers exist.
+bool WriteSuspendSaves() { return false; }
