@@ -8,6 +8,7 @@
 #include <ctime>
 #include <deque>
 
+#include "assets/save_folder.h"
 #include "files/pack_file_system.h"
 #include "kit/instance_lock.h"
 #include "kit/luna.h"
@@ -113,7 +114,7 @@ int Application::Run(void* instance, int argc, char** argv) {
     ErrorBox("３Ｄシステムの初期化に失敗");
   } else {
     kit::InstanceLock::Result held =
-        a.singleInstance ? a.lock.Acquire(a.name) : kit::InstanceLock::Result::Acquired;
+        a.singleInstance ? a.lock.Acquire(a.name, SaveFolderPath()) : kit::InstanceLock::Result::Acquired;
     // Only a lock another copy holds means a second start; when the lock file
     // cannot be made at all the game runs unguarded.
     if (held == kit::InstanceLock::Result::HeldElsewhere) {
@@ -335,12 +336,19 @@ int Application::MessageBox(uint32_t flags, const char* caption, const char* for
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  // A box cannot show over a full-screen window: go back to the window first.
-  if (kit::HasMainWindow() && kit::IsFullScreen()) {
+  // A box cannot show over a full-screen window: go back to the window while
+  // it shows, and to full screen again once it is closed.
+  const bool wasFullScreen = kit::HasMainWindow() && kit::IsFullScreen();
+  if (wasFullScreen) {
     App().windowed = true;
     ApplyScreenMode();
   }
-  return MessageBoxA(nullptr, text, caption, flags);
+  const int answer = MessageBoxA(nullptr, text, caption, flags);
+  if (wasFullScreen && kit::HasMainWindow()) {
+    App().windowed = false;
+    ApplyScreenMode();
+  }
+  return answer;
 }
 
 void* Application::GetInstanceHandle() { return App().instance; }

@@ -13,7 +13,14 @@ namespace kit {
 
 InstanceLock::~InstanceLock() { Release(); }
 
-std::string InstanceLock::PathFor(const std::string& name) {
+bool InstanceLock::IsPrivateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string InstanceLock::PathFor(const std::string& name, const std::string& fallbackFolder) {
   std::string safe;
   for (unsigned char c : name) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -27,15 +34,18 @@ std::string InstanceLock::PathFor(const std::string& name) {
   }
   if (safe.size() > 200) safe.resize(200);
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st;
-  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
     return std::string(runtime) + "/" + safe + ".lock";
-  return "/tmp/" + std::to_string((unsigned)getuid()) + "-" + safe + ".lock";
+  std::string folder = fallbackFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (IsPrivateFolder(folder)) return folder + "/" + safe + ".lock";
+  return "";
 }
 
-InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
+InstanceLock::Result InstanceLock::Acquire(const std::string& name, const std::string& fallbackFolder) {
   Release();
-  std::string path = PathFor(name);
+  std::string path = PathFor(name, fallbackFolder);
+  if (path.empty()) return Result::Unavailable;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Result::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -2,6 +2,7 @@
 // runs on the offscreen driver with test callbacks: the window, activation,
 // Alt+Enter, Alt+F4, the second start and the start without a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "frame/application.h"
 #include "kit/instance_lock.h"
 #include "kit/luna.h"
+#include "kit/win32.h"
 #include "kit/window.h"
 #include "support/harness.h"
 
@@ -178,6 +180,26 @@ TEST(FrameRun, AltEnterTogglesOncePerPressHoweverLongItIsHeld) {
   EXPECT_EQ(windowed, want);
 }
 
+TEST(FrameRun, AMessageBoxOverFullScreenReturnsToFullScreen) {
+  std::vector<bool> fullScreen;
+  harness::FrameRun run;
+  run.Run(MiniOptions(), [&](harness::FrameControl& f) {
+    if (f.index() == 1) {  // Alt+Enter: to full screen
+      kit::WindowMessage m;
+      m.message = kit::KIT_WM_SYSKEYDOWN;
+      m.wParam = kit::KIT_VK_RETURN;
+      kit::PostWindowMessage(m);
+    }
+    if (f.index() == 3) {
+      fullScreen.push_back(kit::IsFullScreen());
+      Application::MessageBox(MB_OK | MB_ICONERROR, "ERROR", "%s", "box");
+      fullScreen.push_back(kit::IsFullScreen());
+    }
+    return f.index() < 4;
+  });
+  EXPECT_EQ(fullScreen, (std::vector<bool>{true, true}));
+}
+
 std::vector<uint32_t> g_inactiveSleeps;
 void SleepThenReactivate(uint32_t ms) {
   g_inactiveSleeps.push_back(ms);
@@ -221,7 +243,64 @@ TEST(FrameRun, FailedGameInitShowsItsBoxAndEndsAtOnce) {
   EXPECT_FALSE(MiniGame::mainRan);
 }
 
+// Points XDG_RUNTIME_DIR at a folder for one test and puts it back after.
+struct RuntimeFolder {
+  std::string saved;
+  bool had = false;
+  explicit RuntimeFolder(const std::string& path) {
+    if (const char* v = getenv("XDG_RUNTIME_DIR")) {
+      saved = v;
+      had = true;
+    }
+    if (path.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (had) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+};
+
+TEST(InstanceLockFolder, OnlyAFolderNobodyElseCanWriteHoldsTheLock) {
+  const std::string priv = harness::MakeTempFolder("lock-private");
+  chmod(priv.c_str(), 0700);
+  const std::string shared = harness::MakeTempFolder("lock-shared");
+  chmod(shared.c_str(), 01777);
+  const std::string fallback = harness::MakeTempFolder("lock-fallback");
+  chmod(fallback.c_str(), 0755);
+  const std::string link = fallback + "-link";
+  unlink(link.c_str());
+  ASSERT_EQ(symlink(fallback.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string runtime, fallback, wantFolder;  // wantFolder empty: no lock file
+  };
+  const Case cases[] = {
+      {priv, fallback, priv},          // the private runtime folder first
+      {shared, fallback, fallback},    // a folder others can write is passed over
+      {"", fallback + "/", fallback},  // no runtime folder: the save folder
+      {"relative", fallback, fallback},
+      {shared, shared, ""},            // nothing private: no lock at all
+      {"", link, ""},                  // a link is never followed
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    RuntimeFolder env(c.runtime);
+    std::string path = kit::InstanceLock::PathFor("a b", c.fallback);
+    if (c.wantFolder.empty()) {
+      EXPECT_EQ(path, "") << c.runtime << " | " << c.fallback;
+      kit::InstanceLock lock;
+      EXPECT_EQ(lock.Acquire("a b", c.fallback), kit::InstanceLock::Result::Unavailable);
+    } else {
+      EXPECT_EQ(path, c.wantFolder + "/a%20b.lock") << c.runtime << " | " << c.fallback;
+    }
+  }
+  unlink(link.c_str());
+}
+
 TEST(FrameRun, SecondStartShowsTheBoxAndOpensNoWindow) {
+  const std::string runtime = harness::MakeTempFolder("runtime");
+  chmod(runtime.c_str(), 0700);
+  RuntimeFolder env(runtime);
   std::string name = "クオレンデル試験";
   kit::InstanceLock first;
   ASSERT_EQ(first.Acquire(name), kit::InstanceLock::Result::Acquired);
