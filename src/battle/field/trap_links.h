@@ -1,10 +1,4 @@
-// Calls the traps make into the battle effects (defined with the effects in
-// battle/scene/battle_effects.cpp).
+// Calls the traps make into the battle effects.
 #pragma once
 
-#include <cstdint>
-
-struct BattleField;
-
-// Starts a battle effect at map pixel (x, y): kind 5 is the trap alert.
-void SpawnEffect(BattleField& field, float x, float y, int32_t kind, float value, float speedX);
+#include "battle/scene/battle_effects.h"

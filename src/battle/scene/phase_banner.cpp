@@ -1,5 +1,8 @@
 #include "battle/scene/phase_banner.h"
 
+PhaseBanner g_PhaseBanner;
+HelpCursor g_HelpCursor;
+
 // The banners and the help line come with their own code.
 void ResetPhaseBanner() {}
 void DrawPlayerPhaseBanner() {}
