@@ -9,6 +9,7 @@
 #include "battle/stage/stage_file.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
+#include "screens/chapter_flow.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool SetUpStage(const CStageModel& model) {
 
 void LoadStage() {
   auto info = std::make_unique<CStageInfo>();
-  if (CurrentChapterIndex() != 0) return;
+  if (g_ChapterProgress.chapter != 0) return;
   if (!LoadStageFile(*info)) return;
   SetUpStage(info->model);
 }

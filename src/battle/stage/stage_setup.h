@@ -26,6 +26,3 @@ bool SetUpStage(const CStageModel& model);
 // kind - 200). Records whose cell is outside the 100 x 100 grid place
 // nothing.
 void PlaceStageObjects(const CMapModel& map);
-
-// The chapter index LoadStage tests (the chapter progress record's chapter).
-int32_t CurrentChapterIndex();
