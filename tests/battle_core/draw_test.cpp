@@ -12,6 +12,7 @@
 #include "battle_fixture.h"
 #include "input/input.h"
 #include "kit/recorder.h"
+#include "support/draw_record.h"
 
 namespace {
 
@@ -39,24 +40,7 @@ class Drawing : public BattleTest {
   // Records what fn queues, one line per quad or string.
   template <typename Fn>
   std::vector<std::string> Record(Fn fn) {
-    kit::StartRecording();
-    fn();
-    std::vector<std::string> lines;
-    for (const kit::RecordedCall& c : kit::StopRecording()) {
-      char buf[256];
-      if (c.op == "LunaSprite::DrawQuad") {
-        std::snprintf(buf, sizeof buf, "Q%d (%g,%g,%g,%g)->(%g,%g,%g,%g) z%g %08X",
-                      slotOf_.count(c.object) ? slotOf_[c.object] : -1, c.src.x, c.src.y, c.src.w,
-                      c.src.h, c.dst.x, c.dst.y, c.dst.w, c.dst.h, c.z, c.color);
-      } else if (c.op == "LunaFontSprite::DrawString") {
-        std::snprintf(buf, sizeof buf, "T'%s' (%g,%g) z%g %08X", c.text.c_str(), c.dst.x, c.dst.y,
-                      c.z, c.color);
-      } else {
-        continue;
-      }
-      lines.push_back(buf);
-    }
-    return lines;
+    return harness::RecordDrawing(slotOf_, fn);
   }
 
   std::map<const void*, int32_t> slotOf_;

@@ -56,12 +56,13 @@ void CBaseCharacter::DrawOnMap() {
 void CBaseCharacter::DrawCursorPopup() {
   if (!CursorOnCell(*this) || g_BattleScene.phase >= 5) return;
   DrawSlotQuad(35, {screenX - 10, screenY - 100, 200, 100}, kPopupZ, {591, 0, 200, 100});
-  const int32_t x = TextPos(screenX);
-  const int32_t y = TextPos(screenY);
-  DrawFontText(kFontWhite18, name, x, y - 100, kTextZ);
-  DrawFontNumber(kFontWhite18, hp, x + 19, y - 72, kTextZ);
-  DrawFontNumber(kFontWhite18, maxHp, x + 49, y - 72, kTextZ);
-  DrawFontText(kFontWhite18, weaponName, x + 30, y - 46, kTextZ);
+  // The offsets are added to the float position before it becomes a text
+  // position, so the texts keep their place in the window while the camera
+  // stands between whole pixels.
+  DrawFontText(kFontWhite18, name, TextPos(screenX), TextPos(screenY - 100), kTextZ);
+  DrawFontNumber(kFontWhite18, hp, TextPos(screenX + 19), TextPos(screenY - 72), kTextZ);
+  DrawFontNumber(kFontWhite18, maxHp, TextPos(screenX + 49), TextPos(screenY - 72), kTextZ);
+  DrawFontText(kFontWhite18, weaponName, TextPos(screenX + 30), TextPos(screenY - 46), kTextZ);
 }
 
 void CBaseCharacter::DrawSidePanel() {
