@@ -11,6 +11,7 @@
 #include "battle/stage/stage_file.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
+#include "screens/prep_scene.h"
 
 inline void ResetBattleGlobals() {
   FreeStageUnits(g_BattleField);
@@ -28,7 +29,7 @@ inline void ResetBattleGlobals() {
   g_MapCursor = MapCursor{};
   g_BattleCamera = BattleCamera{};
   g_HelpCursor = HelpCursor{};
-  g_PrepSceneMode = PrepSceneMode{};
+  InitPrepScene();
 }
 
 class BattleTest : public ::testing::Test {

@@ -144,7 +144,7 @@ TEST_F(StartingItems, NewGameListsOwnersAndInventories) {
   EXPECT_EQ(Player(PLAYER_NINY).equipped, 4);
 
   // Nothing is left in the bag.
-  CountFreeBagItemsByKind(g_ItemStore, true, 0);
+  CountFreeBagItemsByKind(g_ItemStore);
   for (int32_t count : g_ItemStore.tabCounts) EXPECT_EQ(count, 0);
   EXPECT_EQ(g_ItemStore.selectedItem, 0);
 }
@@ -177,16 +177,22 @@ TEST(BagCounters, CountersDifferOnKinds3_4And11) {
 
   // Bag only: weapons 0 and 1 (kinds 3, 4 count nowhere, the bow is carried),
   // magic 8, staves 11 and 10, traps, accessories, tab six.
-  CountFreeBagItemsByKind(store, true, 1);
+  InitPrepScene();
+  g_PrepScene.tabCursors[0].position = 1;  // weapons tab shown, second row
+  CountFreeBagItemsByKind(store);
   const int32_t bagExpected[6] = {2, 1, 2, 1, 1, 1};
   for (int t = 0; t < 6; ++t) EXPECT_EQ(store.tabCounts[t], bagExpected[t]) << t;
   EXPECT_EQ(store.selectedItem, 5);  // the second bag weapon, kind 1 at index 5
 
-  CountFreeBagItemsByKind(store, true, 7);  // cursor past the last weapon
+  g_PrepScene.tabCursors[0].position = 7;  // cursor past the last weapon
+  CountFreeBagItemsByKind(store);
   EXPECT_EQ(store.selectedItem, 0);
   store.selectedItem = 3;
-  CountFreeBagItemsByKind(store, false, 0);  // another tab keeps the choice
+  g_PrepScene.bagTab = 3;  // another tab keeps the choice
+  g_PrepScene.tabCursors[0].position = 0;
+  CountFreeBagItemsByKind(store);
   EXPECT_EQ(store.selectedItem, 3);
+  InitPrepScene();
 }
 
 TEST(BagCounters, PlaceholderAloneCountsNothing) {

@@ -1,3 +1,1 @@
 #include "battle/field/battle_state.h"
-
-PrepSceneMode g_PrepSceneMode;

@@ -5,6 +5,7 @@
 
 #include "battle/field/battle_field.h"
 #include "battle/units/player_character.h"
+#include "screens/prep_scene.h"
 
 ItemStore g_ItemStore;
 
@@ -226,7 +227,9 @@ void CountBagItemsByKind(ItemStore& store) {
   }
 }
 
-void CountFreeBagItemsByKind(ItemStore& store, bool weaponsTabShown, int32_t weaponsCursor) {
+void CountFreeBagItemsByKind(ItemStore& store) {
+  const bool weaponsTabShown = g_PrepScene.bagTab == 0;
+  const int32_t weaponsCursor = g_PrepScene.tabCursors[0].position;
   std::fill(std::begin(store.tabCounts), std::end(store.tabCounts), 0);
   if (weaponsTabShown) store.selectedItem = 0;
   for (size_t i = 1; i < store.partyItems.size(); ++i) {

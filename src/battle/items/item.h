@@ -99,9 +99,10 @@ void SetupStartingItems();
 // Counts every party item (from index 1) per bag tab.
 void CountBagItemsByKind(ItemStore& store);
 // Counts the bag's items (owner 0, from index 1) per bag tab. While the
-// weapons tab is shown, selectedItem becomes the party index of the bag
-// weapon at weaponsCursor, or 0 when there is none.
-void CountFreeBagItemsByKind(ItemStore& store, bool weaponsTabShown, int32_t weaponsCursor);
+// preparation screen's bag shows the weapons tab, selectedItem becomes the
+// party index of the bag weapon under that tab's list cursor, or 0 when there
+// is none; on any other tab it keeps its value.
+void CountFreeBagItemsByKind(ItemStore& store);
 
 // The table ids, for tools and tests.
 const std::vector<int32_t>& PartyItemIds();

@@ -3,6 +3,7 @@
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
 #include "battle/units/unit_draw.h"
+#include "screens/prep_scene.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int32_t NextAnimFrame(CBaseCharacter& unit) {
   return unit.animCounter / unit.animPeriod;
 }
 
-bool PrepMapMode() { return g_PrepSceneMode.mode == 1; }
+bool PrepMapMode() { return g_PrepScene.mode == PREP_MAP; }
 
 }  // namespace
 
