@@ -4,6 +4,7 @@
 
 #include "battle/scene/battle_hud.h"
 #include "screen_fixture.h"
+#include "screens/chapter_flow.h"
 
 namespace {
 
@@ -127,14 +128,40 @@ TEST_F(BattleDraw, UnitsDrawEnemiesThenDeployedPlayers) {
   EXPECT_EQ(sprites, (Lines{"Q42 x1380", "Q43 x1500", "Q41 x840", "Q41 x900", "Q41 x780"}));
 }
 
-TEST_F(BattleDraw, HudColumnOverTheMapAndTheTerrainPanel) {
+// The chapter label and title show for chapters 0 and 1 only; the column,
+// the number and the terrain panel always.
+TEST_F(BattleDraw, HudColumnByChapter) {
+  InitChapterTables();
+  g_ChapterProgress.hudNumber = 7;
+  const std::string label0 = g_ChapterProgress.chapterLabel[0], title0 = g_ChapterProgress.chapterTitle[0];
+  const std::string label1 = g_ChapterProgress.chapterLabel[1], title1 = g_ChapterProgress.chapterTitle[1];
   g_MapCursor.cursorX = 4;
   g_MapCursor.cursorY = 4;
-  const Lines lines = Record([] { DrawBattleHud(); });
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "Q35 (0,296,202,722)->(1078,0,202,722) z32768 FFFFFFFF");
-  EXPECT_EQ(StartingWith(lines, "Q35 (592,200,148,59)->(10,10,148,59) z32797").size(), 1u)
-      << "the terrain panel";
+  const struct {
+    int32_t chapter;
+    Lines texts;  // before the terrain panel's texts
+  } cases[] = {
+      {0, {"T'" + label0 + "' (1100,35) z32767 FFFFFFFF", "T'" + title0 + "' (1130,60) z32767 FFFFFFFF",
+           "T'7' (1140,90) z32767 FFFFFFFF"}},
+      {1, {"T'" + label1 + "' (1100,35) z32767 FFFFFFFF", "T'" + title1 + "' (1130,60) z32767 FFFFFFFF",
+           "T'7' (1140,90) z32767 FFFFFFFF"}},
+      {2, {"T'7' (1140,90) z32767 FFFFFFFF"}},
+      {-1, {"T'7' (1140,90) z32767 FFFFFFFF"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    g_ChapterProgress.chapter = c.chapter;
+    const Lines lines = Record([] { DrawBattleHud(); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Q35 (0,296,202,722)->(1078,0,202,722) z32768 FFFFFFFF");
+    Lines texts = StartingWith(lines, "T");
+    ASSERT_GE(texts.size(), c.texts.size());
+    texts.resize(c.texts.size());
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(StartingWith(lines, "Q35 (592,200,148,59)->(10,10,148,59) z32797").size(), 1u)
+        << "the terrain panel";
+  }
+  InitChapterTables();
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include "assets/sprite_table.h"
 #include "battle/field/battle_field.h"
 #include "battle/field/battle_state.h"
+#include "battle/scene/battle_effects.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
 #include "battle/units/unit_draw.h"
 #include "kit/luna.h"
+#include "screens/chapter_flow.h"
 #include "text/font_sprite.h"
 
 namespace {
@@ -37,6 +39,11 @@ LFONTSPRITE BattleFont(int32_t slot) {
   return slot < static_cast<int32_t>(FontTable.size()) ? FontTable[slot] : nullptr;
 }
 
+
+// Entry 0 or 1 of a chapter text table for chapters 0 and 1; none otherwise.
+const char* ChapterEntry(const std::string* table, int32_t chapter) {
+  return (chapter == 0 || chapter == 1) ? table[chapter].c_str() : nullptr;
+}
 
 }  // namespace
 
@@ -67,6 +74,9 @@ void DrawBattleUnits() {
   for (CEnemyCharacter* enemy : g_BattleField.enemies) {
     if (enemy->dead == 0) enemy->DrawOnMap();
   }
+  for (EffectRecord* effect : g_BattleField.effects) {
+    if (effect->active == 1) UpdateAndDrawEffect(*effect);
+  }
   for (CPlayerCharacter* player : g_BattleField.players) {
     if (player->deployed == 1) player->DrawOnMap();
   }
@@ -74,6 +84,14 @@ void DrawBattleUnits() {
 
 void DrawBattleHud() {
   DrawSlotQuad(35, {1078, 0, 202, 722}, kHudZ, {0, 296, 202, 722});
+  const ChapterProgress& progress = g_ChapterProgress;
+  if (const char* label = ChapterEntry(progress.chapterLabel, progress.chapter)) {
+    DrawFontText(FONT_WHITE18, label, 1100, 35, kTextZ);
+  }
+  if (const char* title = ChapterEntry(progress.chapterTitle, progress.chapter)) {
+    DrawFontText(FONT_WHITE18, title, 1130, 60, kTextZ);
+  }
+  DrawFontNumber(FONT_BLACK20, progress.hudNumber, 1140, 90, kTextZ);
   DrawTerrainInfo();
 }
 

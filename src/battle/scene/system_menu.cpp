@@ -263,6 +263,9 @@ void ReturnToTitleFromBattle(BattleScene& scene) {
   s.slotChosen = 0;
   s.slotFrameStyle = 1;
   s.spareGlobalValue = 0;
+  g_ChapterProgress.chapter = 0;
+  g_ChapterProgress.step = 0;
+  g_ChapterProgress.sceneDone = 0;
   InitTitleScene();
   CurrentScene = SCENE_TITLE;
   GameInProgress = 0;
