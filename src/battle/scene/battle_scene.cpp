@@ -107,6 +107,7 @@ void UpdateStatusWindowPhase(BattleScene& scene) {
 }
 
 void UpdateCommandPhase() {
+  g_CombatExchange.unit2Side = 0;
   if (CPlayerCharacter* p = ChosenPlayer()) {
     p->BuildCommandList();
     p->UpdateCommandMenu();

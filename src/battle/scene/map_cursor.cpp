@@ -9,7 +9,6 @@
 #include "assets/sprite_table.h"
 #include "battle/combat/combat_exchange.h"
 #include "battle/field/battle_field.h"
-#include "battle/field/battle_state.h"
 #include "battle/field/movement.h"
 #include "battle/field/occupancy_grid.h"
 #include "battle/scene/battle_camera.h"
@@ -19,6 +18,8 @@
 #include "battle/units/unit_draw.h"
 #include "input/input.h"
 #include "kit/luna.h"
+#include "screens/chapter_flow.h"
+#include "screens/prep_scene.h"
 
 MapCursor g_MapCursor;
 
@@ -478,7 +479,8 @@ void UpdateFormationSwap() {
   if (!found && (pressed & kButtonCancel)) {
     PlaySe(SE_FOCUS_CANCEL);
     // Back to the preparation menu, which leaves the map mode.
-    g_PrepSceneMode.mode = -1;
+    ResetPrepScene();
+    g_ChapterProgress.hudNumber = 1;
   }
 }
 
