@@ -207,6 +207,18 @@ void SetupStartingItems() {
   AddEnemyItem(0);
 }
 
+int32_t BagTabOfKind(int32_t kind) {
+  switch (kind) {
+    case 0: case 1: case 2: case 5: case 6: case 7: return 0;
+    case 8: case 9: return 1;
+    case 10: case 11: return 2;
+    case 13: return 3;
+    case 12: return 4;
+    case 14: return 5;
+    default: return -1;
+  }
+}
+
 void CountBagItemsByKind(ItemStore& store) {
   std::fill(std::begin(store.tabCounts), std::end(store.tabCounts), 0);
   for (size_t i = 1; i < store.partyItems.size(); ++i) {
@@ -235,20 +247,11 @@ void CountFreeBagItemsByKind(ItemStore& store) {
   for (size_t i = 1; i < store.partyItems.size(); ++i) {
     const Item& item = *store.partyItems[i];
     if (item.owner != 0) continue;
-    switch (item.kind) {
-      case 0: case 1: case 2: case 5: case 6: case 7:
-        if (weaponsTabShown && store.tabCounts[0] == weaponsCursor) {
-          store.selectedItem = item.partyIndex;
-        }
-        ++store.tabCounts[0];
-        break;
-      case 8: case 9: ++store.tabCounts[1]; break;
-      case 10: case 11: ++store.tabCounts[2]; break;
-      case 13: ++store.tabCounts[3]; break;
-      case 12: ++store.tabCounts[4]; break;
-      case 14: ++store.tabCounts[5]; break;
-      default: break;
+    const int32_t tab = BagTabOfKind(item.kind);
+    if (tab == 0 && weaponsTabShown && store.tabCounts[0] == weaponsCursor) {
+      store.selectedItem = item.partyIndex;
     }
+    if (tab >= 0) ++store.tabCounts[tab];
   }
 }
 

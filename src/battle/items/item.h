@@ -96,6 +96,10 @@ void ClearItems();
 // The items of a new game, handed to players 0, 1 and 6 of the battle field.
 void SetupStartingItems();
 
+// The bag tab that shows items of a kind (0 weapons, 1 magic, 2 staves,
+// 3 traps, 4 accessories, 5 kind 14), or -1 for kinds no tab shows.
+int32_t BagTabOfKind(int32_t kind);
+
 // Counts every party item (from index 1) per bag tab.
 void CountBagItemsByKind(ItemStore& store);
 // Counts the bag's items (owner 0, from index 1) per bag tab. While the
