@@ -422,22 +422,26 @@ void drawMapWindow(Ctx& c) {
         p.fillTriangle(32, 12, 32, 48, 56, 30, edge);
         p.fillTriangle(34, 16, 34, 44, 52, 30, arrow);
     });
-    // HUD column: chapter box, turn box and the side panel of the unit under the cursor.
+    // HUD column: the chapter box (white label and title, the black number on
+    // a light plate) and the side panel of the unit under the cursor (white
+    // name on a dark strip, black figures on a light body).
     const int hx = 0, hy = 296;
     cv.fillRect(hx, hy, 202, 722, 0xE0404E6Au);
     cv.fillRect(hx, hy, 3, 722, kGold);
     window(cv, hx + 8, hy + 26, 188, 90, 0xE0566684u);
-    c.text.draw(cv, hx + 16, hy + 92, 14, c.L("hud.turn"), kGold, 0xFF202020u, 1);
-    window(cv, hx + 4, hy + 296, 196, 190, 0xE0566684u);
+    cv.fillRect(hx + 12, hy + 84, 180, 29, 0xF0ECE4D0u);
+    c.text.draw(cv, hx + 16, hy + 90, 16, c.L("hud.turn"), kBrown);
+    window(cv, hx + 4, hy + 296, 196, 190, 0xF0ECE4D0u);
+    cv.fillRect(hx + 76, hy + 320, 120, 24, 0xFF4C5C7Au);
     cv.frameRect(hx + 9, hy + 304, 64, 64, 2, kGold);  // portrait frame at (1088, 305)
-    c.text.draw(cv, hx + 78, hy + 347, 14, c.L("stat.lv"), kGold, 0xFF202020u, 1);
-    c.text.draw(cv, hx + 136, hy + 347, 14, c.L("stat.exp"), kGold, 0xFF202020u, 1);
-    c.text.draw(cv, hx + 48, hy + 370, 14, c.L("stat.hp"), kGold, 0xFF202020u, 1);
-    c.text.draw(cv, hx + 106, hy + 368, 18, "/", kWhite);
-    c.text.draw(cv, hx + 100, hy + 392, 14, c.L("stat.range"), kGold, 0xFF202020u, 1);
-    c.text.draw(cv, hx + 10, hy + 417, 14, c.L("stat.weapon"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, hx + 78, hy + 349, 14, c.L("stat.lv"), kBrown);
+    c.text.draw(cv, hx + 136, hy + 349, 14, c.L("stat.exp"), kBrown);
+    c.text.draw(cv, hx + 48, hy + 372, 14, c.L("stat.hp"), kBrown);
+    c.text.draw(cv, hx + 106, hy + 368, 18, "/", kInk);
+    c.text.draw(cv, hx + 100, hy + 394, 14, c.L("stat.range"), kBrown);
+    c.text.draw(cv, hx + 10, hy + 419, 14, c.L("stat.weapon"), kBrown);
     const char* heads[4] = {"stat.attack", "stat.hit", "stat.critical", "stat.avoid"};
-    for (int i = 0; i < 4; ++i) c.text.draw(cv, hx + 18 + 41 * i + (i > 1 ? 6 : 0), hy + 440, 13, c.L(heads[i]), kGold, 0xFF202020u, 1);
+    for (int i = 0; i < 4; ++i) c.text.draw(cv, hx + 18 + 41 * i + (i > 1 ? 6 : 0), hy + 442, 13, c.L(heads[i]), kBrown);
     // System menu with its highlighted entries.
     window(cv, 832, 277, 93, 193);
     for (int m = 0; m < 5; ++m) {
@@ -634,12 +638,15 @@ void drawPrep(Ctx& c) {
 
 void drawEndings(Ctx& c) {
     Canvas cv(2033, 947);
+    // Game over: a dark band, the subtitle under it, and the two words that
+    // slide in from the sides and meet over the band.
     cv.verticalGradient(0, 0, 1280, 472, 0x00000000u, 0xE0200000u);
     cv.fillRect(0, 150, 1280, 180, 0xC0100000u);
-    c.text.drawCentred(cv, 0, 170, 1280, 140, 110, c.L("gameover.text"), 0xFFE02020u, 0xFF200000u, 3);
+    cv.fillRect(0, 150, 1280, 3, 0xFF802020u);
+    cv.fillRect(0, 327, 1280, 3, 0xFF802020u);
     c.text.drawCentred(cv, 1280, 330, 483, 90, 52, c.L("gameover.sub"), kWhite, 0xFF400000u, 2);
-    c.text.drawCentred(cv, 1763, 0, 270, 111, 36, c.L("gameover.piece0"), kWhite, 0xFF400000u, 2);
-    c.text.drawCentred(cv, 1763, 111, 270, 111, 36, c.L("gameover.piece1"), kWhite, 0xFF400000u, 2);
+    c.text.drawCentred(cv, 1763, 0, 270, 111, 96, c.L("gameover.piece0"), 0xFFE02020u, 0xFF200000u, 3);
+    c.text.drawCentred(cv, 1763, 111, 270, 111, 96, c.L("gameover.piece1"), 0xFFE02020u, 0xFF200000u, 3);
     cv.verticalGradient(0, 475, 1280, 472, 0x00000000u, 0xC0102040u);
     cv.fillRect(0, 475 + 120, 1280, 160, 0xA0102040u);
     c.text.drawCentred(cv, 1280, 475, 318, 114, 52, c.L("trialend.piece0"), 0xFFFFE8A0u, 0xFF402010u, 2);
