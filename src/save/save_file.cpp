@@ -176,6 +176,8 @@ bool CommitSaveTempFile(const std::string& path) {
   return true;
 }
 
+void DiscardSaveTempFile(const std::string& path) { ::unlink(SaveTempPath(path).c_str()); }
+
 bool WriteSaveFileAtomically(const std::string& path, const std::string& text) {
   return WriteSaveTempFile(path, text) && CommitSaveTempFile(path);
 }

@@ -51,3 +51,5 @@ bool WriteSaveFileAtomically(const std::string& path, const std::string& text);
 std::string SaveTempPath(const std::string& path);
 bool WriteSaveTempFile(const std::string& path, const std::string& text);
 bool CommitSaveTempFile(const std::string& path);
+// Removes a temporary file written for path that will not be committed.
+void DiscardSaveTempFile(const std::string& path);
