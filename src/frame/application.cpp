@@ -12,6 +12,7 @@
 #include "files/pack_file_system.h"
 #include "kit/instance_lock.h"
 #include "kit/luna.h"
+#include "kit/terminal.h"
 #include "kit/win32.h"
 #include "kit/window.h"
 
@@ -88,6 +89,8 @@ void Application::SetGameCallbacks(InitCallback init, MainCallback main, HookCal
 }
 
 int Application::Run(void* instance, int argc, char** argv) {
+  // What the game prints is Shift-JIS; the terminal reads UTF-8.
+  kit::Utf8Terminal terminal;
   AppState& a = App();
   a.instance = instance;
   a.name = kKitBanner;

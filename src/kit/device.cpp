@@ -14,6 +14,7 @@
 #include "kit/luna.h"
 #include "kit/recorder.h"
 #include "kit/win32.h"
+#include "kit/terminal.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -28,17 +29,7 @@ BackBuffer g_lastFrame;
 uint64_t g_presents = 0;
 
 std::string Cp932ToUtf8(const char* text) {
-  if (!text) return std::string();
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return text;
-  std::u16string wide((size_t)n, u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-  int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (m <= 0) return text;
-  std::string out((size_t)m, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &out[0], m, nullptr, nullptr);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return text ? kit::Cp932ToUtf8(text, std::strlen(text)) : std::string();
 }
 
 bool DriverIsHeadless(const char* name) {

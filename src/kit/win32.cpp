@@ -2,6 +2,8 @@
 // code pages through iconv, dlopen, folders and the monotonic clock.
 #include "kit/win32.h"
 
+#include "kit/terminal.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -89,10 +91,7 @@ bool Convert(const char* from, const char* to, const char* src, size_t srcLen,
 
 std::string ToUtf8(const char* cp932) {
   if (!cp932) return std::string();
-  std::string out;
-  if (!Convert("CP932", "UTF-8", cp932, std::strlen(cp932), "\xEF\xBF\xBD", out, nullptr))
-    return cp932;
-  return out;
+  return kit::Cp932ToUtf8(cp932, std::strlen(cp932));
 }
 
 std::string Trim(const std::string& s) {
@@ -160,6 +159,15 @@ const int64_t g_startNs = MonotonicNs();
 
 }  // namespace
 
+namespace kit {
+std::string Cp932ToUtf8(const char* text, size_t length) {
+  std::string out;
+  if (!Convert("CP932", "UTF-8", text, length, "\xEF\xBF\xBD", out, nullptr))
+    return std::string(text, length);
+  return out;
+}
+}  // namespace kit
+
 int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   std::string t = ToUtf8(text), c = ToUtf8(caption);
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
@@ -173,7 +181,7 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   if (!headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
     shown = SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) == 0;
   }
-  if (!shown) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+  if (!shown) kit::WriteTerminalUtf8(2, c + ": " + t + "\n");
   return IDOK;
 }
 

@@ -239,12 +239,12 @@ TEST_F(GameRun, StartsRunsFramesAndReleasesEverythingOnceInOrder) {
   EXPECT_GE(textureReleases[textureCreates.begin()->first], 2);
 
   // Trace lines: every slot visited, every font slot visited.
-  EXPECT_EQ(Count(out_, "【releaseSprite】\n"), 160u);
-  EXPECT_EQ(Count(out_, "【releaseFontSprite】\n"), 10u);
-  EXPECT_LT(out_.rfind("【releaseSprite】"), out_.find("【releaseFontSprite】"));
-  EXPECT_EQ(Count(out_, "【loadSprite】 filename: "), 53u);
-  EXPECT_EQ(Count(out_, "【 ! loadSprite Failed】"), 51u);
-  EXPECT_EQ(Count(out_, "【loadFontSprite】 FontFileName: "), 7u);
+  EXPECT_EQ(Count(out_, u8"【releaseSprite】\n"), 160u);
+  EXPECT_EQ(Count(out_, u8"【releaseFontSprite】\n"), 10u);
+  EXPECT_LT(out_.rfind(u8"【releaseSprite】"), out_.find(u8"【releaseFontSprite】"));
+  EXPECT_EQ(Count(out_, u8"【loadSprite】 filename: "), 53u);
+  EXPECT_EQ(Count(out_, u8"【 ! loadSprite Failed】"), 51u);
+  EXPECT_EQ(Count(out_, u8"【loadFontSprite】 FontFileName: "), 7u);
   for (const auto& slot : SpriteTable) {
     EXPECT_EQ(slot.texture, nullptr);
     EXPECT_EQ(slot.sprite, nullptr);

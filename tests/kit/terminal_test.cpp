@@ -1,0 +1,52 @@
+// What the game prints in Shift-JIS reaches the terminal as UTF-8.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kit/terminal.h"
+#include "support/harness.h"
+
+namespace {
+
+// Sends one descriptor into a file for the life of the object.
+struct Redirect {
+  int fd, saved;
+  std::string path;
+  Redirect(int which, const std::string& file) : fd(which), path(file) {
+    std::fflush(nullptr);
+    saved = dup(fd);
+    int f = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(f, fd);
+    close(f);
+  }
+  std::string Finish() {
+    std::fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+    return harness::ReadWholeFile(path);
+  }
+};
+
+TEST(Utf8Terminal, TraceLinesAndErrorsComeOutAsUtf8) {
+  const std::string folder = harness::MakeTempFolder("terminal");
+  Redirect out(1, folder + "/out"), err(2, folder + "/err");
+  {
+    kit::Utf8Terminal terminal;
+    std::printf("【loadSprite】 filename: %s\n\n", "img/x.png");
+    // A character cut between two writes: its lead byte waits for the second.
+    const char* cut = "表示";
+    std::fwrite(cut, 1, 1, stdout);
+    std::fflush(stdout);
+    std::fwrite(cut + 1, 1, 3, stdout);
+    std::fprintf(stderr, "save: %s\n", "セーブ");
+  }
+  std::printf("plain\n");  // after the guard: as printed
+  const std::string o = out.Finish(), e = err.Finish();
+  EXPECT_EQ(o, std::string(u8"【loadSprite】 filename: img/x.png\n\n表示plain\n"));
+  EXPECT_EQ(e, std::string(u8"save: セーブ\n"));
+}
+
+}  // namespace
