@@ -229,9 +229,11 @@ void drawStory(Ctx& c) {
     ch.ring(640, 345, 240, 238, 0x40FFFFFFu);
     ch.fillRect(240, 440, 800, 2, 0xA0D8B060u);
     c.save("img/system/chapter/chaptertitle.png", ch);
+    // The lettering names the trial's one chapter: its label large, its title below.
     Canvas cf(580, 150);
-    c.text.drawCentred(cf, 0, 10, 580, 100, 84, c.L("chapter.sub"), 0xFFFFE8A0u, 0xFF402010u, 3);
-    cf.fillRect(60, 120, 460, 3, kGold);
+    c.text.drawCentred(cf, 0, 0, 580, 92, 80, c.L("chapter.lettering"), 0xFFFFE8A0u, 0xFF402010u, 3);
+    cf.fillRect(60, 96, 460, 3, kGold);
+    c.text.drawCentred(cf, 0, 102, 580, 46, 36, c.L("chapter.sub"), kWhite, 0xFF402010u, 2);
     c.save("img/system/chapter/chaptertitle_font.png", cf);
     c.save("img/system/chapter/chapter_circle_i.png", placeholder(0x80D8B060u));
     c.save("img/system/chapter/chapter_circle_o.png", placeholder(0x80D8B060u));

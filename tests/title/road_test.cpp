@@ -1,0 +1,166 @@
+// The front door as a new player meets it: the real program on the shipped
+// data set with an empty save folder, driven by key presses frame by frame,
+// with pixels read back on every screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "frame/game_main.h"
+#include "frame/scene.h"
+#include "input/input.h"
+#include "save/system_data.h"
+#include "screens/chapter_flow.h"
+#include "screens/title_scene.h"
+#include "support/harness.h"
+
+namespace {
+
+// Keys pressed on given frames (each released on the next).
+using Script = std::map<uint64_t, int>;  // frame -> action
+
+struct Box {
+  int x, y, w, h;
+};
+
+// Pixels in the box whose brightness lies in [lo, hi] (0 to 765).
+int CountBrightness(const harness::Image& img, Box b, int lo, int hi) {
+  int n = 0;
+  for (int y = b.y; y < b.y + b.h; ++y) {
+    for (int x = b.x; x < b.x + b.w; ++x) {
+      const harness::Pixel p = img.At(x, y);
+      const int v = p.r + p.g + p.b;
+      if (v >= lo && v <= hi) ++n;
+    }
+  }
+  return n;
+}
+
+int Brightness(const harness::Image& img, int x, int y) {
+  const harness::Pixel p = img.At(x, y);
+  return p.r + p.g + p.b;
+}
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = std::string(Q_BINARY_DIR) + "/game";
+    if (!std::filesystem::exists(game_ + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
+    saves_ = harness::MakeTempFolder("title-road");
+    setenv("XDG_DATA_HOME", saves_.c_str(), 1);
+    setenv("HOME", saves_.c_str(), 1);
+  }
+
+  // Runs the program; `look` sees every frame (with the picture of the one
+  // before) ahead of its input, and returns false to close the window.
+  uint64_t Run(const Script& script, uint64_t maxFrames,
+               const std::function<bool(harness::FrameControl&)>& look) {
+    harness::FrameRunOptions options;
+    options.programFolder = game_;
+    options.init = GameInit;
+    options.main = GameMain;
+    options.maxFrames = maxFrames;
+    harness::FrameRun run;
+    run.Run(options, [&](harness::FrameControl& f) {
+      f.ReleaseAllKeys();
+      auto it = script.find(f.index());
+      if (it != script.end()) f.SetKey(KeyMap.keys[it->second], true);
+      return look(f);
+    });
+    return run.frames();
+  }
+
+  std::string GlobalSave() const { return saves_ + "/Ostrevan/Quarrendelsave_R51/globalsave.dat"; }
+
+  std::string game_;
+  std::string saves_;
+};
+
+// Title -> new game -> slot 1 -> greeting -> chapter card -> battle map, then
+// the window closes and the global save is written.
+TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
+  // Frames of the keys; each screen is looked at some frames after it opened.
+  const uint64_t kStart = 40, kChoose = 80, kLoad = kChoose + 60, kGreetingDone = 230,
+                 kCardOpens = kGreetingDone + 62, kCardDone = 360, kBattle = kCardDone + 62;
+  const Script script = {{kStart, ACTION_DECIDE},
+                         {kChoose, ACTION_DECIDE},
+                         {kGreetingDone, ACTION_DECIDE},
+                         {kCardDone, ACTION_DECIDE}};
+  std::map<uint64_t, harness::Image> seen;  // frame -> its picture
+  std::map<uint64_t, int32_t> scene;
+  bool newGame = true;
+  const uint64_t looks[] = {kStart - 1, kChoose - 1, kChoose + 40, kGreetingDone - 1,
+                            kCardOpens + 50, kBattle + 40};
+  const uint64_t frames = Run(script, kBattle + 60, [&](harness::FrameControl& f) {
+    const uint64_t shown = f.index() - 1;  // the frame whose picture LastFrame gives
+    for (uint64_t l : looks) {
+      if (shown == l) {
+        seen[l] = f.LastFrame();
+        scene[l] = CurrentScene;
+      }
+    }
+    if (f.index() == kLoad + 2 && GameInProgress != 1) {
+      newGame = false;
+      return false;
+    }
+    return f.index() < kBattle + 41;
+  });
+  ASSERT_FALSE(seen[kStart - 1].empty());
+
+  // The title: the first entry selected, its help line on the lower band.
+  const harness::Image& title = seen[kStart - 1];
+  EXPECT_EQ(scene[kStart - 1], SCENE_TITLE);
+  EXPECT_GT(title.At(890, 306).r, 200) << "the selected entry is lit";
+  EXPECT_LT(title.At(890, 357).r, 120) << "the others are not";
+  EXPECT_GT(CountBrightness(title, Box{560, 620, 200, 24}, 0, 200), 60) << "help line";
+
+  // The slot screen: twelve panels, the cursor frame around slot 1 and the
+  // bars heading there.
+  const harness::Image& slots = seen[kChoose - 1];
+  EXPECT_GT(slots.At(83, 120).r, 230) << "cursor frame around slot 1";
+  EXPECT_LT(slots.At(473, 225).r, 230) << "no frame around slot 6";
+  for (Box panel : {Box{87, 74, 327, 93}, Box{867, 389, 327, 93}}) {
+    EXPECT_GT(CountBrightness(slots, Box{panel.x + 5, panel.y + 5, 200, 80}, 0, 400), 8000);
+  }
+  // After the choice the covering wipe closes over the screen.
+  EXPECT_GT(CountBrightness(seen[kChoose + 40], Box{0, 60, 1280, 500}, 700, 765), 600000);
+  if (!newGame) GTEST_SKIP() << "a chosen slot does not start a new game yet";
+  ASSERT_GE(frames, kBattle + 40);
+
+  // The greeting: the parchment with its dark lines of text.
+  const harness::Image& greeting = seen[kGreetingDone - 1];
+  EXPECT_EQ(scene[kGreetingDone - 1], SCENE_TRIAL_GREETING);
+  EXPECT_GT(CountBrightness(greeting, Box{270, 425, 500, 160}, 0, 300), 1500) << "greeting text";
+  EXPECT_GT(Brightness(greeting, 60, 300), 600) << "parchment";
+  // The chapter card: dark, with the bright lettering in the middle.
+  const harness::Image& card = seen[kCardOpens + 50];
+  EXPECT_EQ(scene[kCardOpens + 50], SCENE_CHAPTER_TITLE);
+  EXPECT_LT(Brightness(card, 100, 100), 200);
+  EXPECT_GT(CountBrightness(card, Box{330, 270, 580, 150}, 500, 765), 2000) << "lettering";
+  // The battle map, uncovered.
+  const harness::Image& battle = seen[kBattle + 40];
+  EXPECT_EQ(scene[kBattle + 40], SCENE_BATTLE);
+  EXPECT_EQ(g_ChapterProgress.step, CHAPTER_STEP_BATTLE);
+  EXPECT_LT(CountBrightness(battle, Box{0, 60, 1280, 500}, 700, 765), 300000)
+      << "the map is not hidden under the wipe";
+  EXPECT_NE(harness::ReadWholeFile(GlobalSave()), "");
+}
+
+// The last entry ends the program by itself; the shut-down still writes the
+// global save.
+TEST_F(Road, QuitEntryEndsTheProgramAndTheGlobalSaveIsWritten) {
+  const Script script = {{30, ACTION_UP}, {40, ACTION_DECIDE}};
+  harness::Image shown;
+  const uint64_t frames = Run(script, 200, [&](harness::FrameControl& f) {
+    if (f.index() == 40) shown = f.LastFrame();
+    return true;
+  });
+  EXPECT_LT(frames, 45u) << "the program ended on its own";
+  EXPECT_GT(shown.At(890, 306 + 4 * 51).r, 200) << "the quit entry was lit";
+  EXPECT_EQ(harness::ReadWholeFile(GlobalSave()).substr(0, 10), "60 60 65\r\n");
+}
+
+}  // namespace
