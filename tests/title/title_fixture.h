@@ -31,9 +31,11 @@ class ScreenTest : public ::testing::Test {
       ResizeSpriteTable();
     }
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (int32_t slot = 0; slot < 64; ++slot) {
       if (!SpriteTable[size_t(slot)].sprite) loadSpriteByIndex("img/absent.png", slot, 6000);
     }
+    testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     for (int32_t i = 0; i < kSoundEffectCount; ++i) {
       savedSounds_[i] = SoundEffectTable[i];
