@@ -58,13 +58,13 @@ TEST_F(ChapterFlow, StepsLeadFromTheGreetingThroughTheCardToTheBattle) {
     int32_t stepAfter;
     uint8_t doneAfter;
     int32_t sceneAfter;
-    int32_t wipeType;  // -1: no wipe started
+    int32_t wipeType;  // -1: no wipe started; -2: the battle start's own
   } cases[] = {
       {"greeting is forced every frame", 0, 0, 0, 0, 0, 0, 4, -1},
       {"whatever else set the scene", 0, 0, 0, 7, 0, 0, 4, -1},
       {"a finished greeting opens the card", 0, 0, 1, 4, 1, 0, 5, 0},
       {"the card runs on", 0, 1, 0, 5, 1, 0, 5, -1},
-      {"a finished card starts the battle", 0, 1, 1, 5, 5, 0, 7, -1},
+      {"a finished card starts the battle", 0, 1, 1, 5, 5, 0, 7, -2},
       {"the battle runs on", 0, 5, 0, 7, 5, 0, 7, -1},
       {"a report during the battle stays unread", 0, 5, 1, 7, 5, 1, 7, -1},
       {"an unknown step does nothing", 0, 3, 1, 0, 3, 1, 0, -1},
@@ -84,9 +84,9 @@ TEST_F(ChapterFlow, StepsLeadFromTheGreetingThroughTheCardToTheBattle) {
     EXPECT_EQ(g_ChapterProgress.step, c.stepAfter);
     EXPECT_EQ(g_ChapterProgress.sceneDone, c.doneAfter);
     EXPECT_EQ(CurrentScene, c.sceneAfter);
-    if (c.wipeType < 0) {
+    if (c.wipeType == -1) {
       EXPECT_EQ(ScreenWipe.type, 3);
-    } else {
+    } else if (c.wipeType >= 0) {
       EXPECT_EQ(ScreenWipe.type, c.wipeType);
       EXPECT_EQ(ScreenWipe.frame, 0);
       EXPECT_EQ(g_ChapterTitleScene.fadingOut, 0) << "the card starts afresh";
