@@ -88,6 +88,9 @@ bool SaveKeyMapTo(const std::string& path) {
     text += "\r\n";
   };
   line("PAD", KeyMap.padIndex);
+  // A keyboard-only choice is kept, so it survives a restart with a pad
+  // connected; without the line the reader's default (pad and keyboard) holds.
+  if (KeyMap.keyboardMode != 0) line("KEYBOARD", KeyMap.keyboardMode);
   for (const Binding& b : kPadBindings) line(b.name, KeyMap.padButtons[b.action]);
   for (const Binding& b : kKeyBindings) line(b.name, KeyMap.keys[b.action]);
   return WriteSaveFileAtomically(path, text);

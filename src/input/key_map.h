@@ -1,7 +1,8 @@
 // "KeyMap.ini": the bindings of KeyMap, stored in the save folder.
 //
 // [CONTROLLER]
-// PAD=<pad index, signed>          KEYBOARD=<keyboard-only flag> (read, never written)
+// PAD=<pad index, signed>
+// KEYBOARD=<keyboard-only flag> (written only while it is set)
 // PAD_1..PAD_5=<pad buttons of decide, cancel, status, enemy range, next unit>
 // PAD_6=<help>  PAD_7=<minimap>
 // KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_1..KEY_5, KEY_6=<help>, KEY_7=<minimap>

@@ -388,6 +388,12 @@ bool LunaInput::GetBufferedKey(uint32_t* dikCode) {
   return true;
 }
 
+void LunaInput::FlushBufferedKeys() {
+  kit::InputState& s = State();
+  std::lock_guard<std::mutex> lock(s.queueLock);
+  s.queue.clear();
+}
+
 void LunaInput::AddWheelDelta(int32_t) {}
 void LunaInput::SetLeftDoubleClick() {}
 void LunaInput::SetRightDoubleClick() {}

@@ -165,6 +165,8 @@ class LunaInput {
   // Next buffered keyboard event: a key-down gives its code and true; any
   // other event gives 0 and false; an empty buffer gives false.
   static bool GetBufferedKey(uint32_t* dikCode);
+  // Drops every buffered keyboard event.
+  static void FlushBufferedKeys();
   static void AddWheelDelta(int32_t delta);
   static void SetLeftDoubleClick();
   static void SetRightDoubleClick();
