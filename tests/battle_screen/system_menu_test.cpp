@@ -98,14 +98,16 @@ TEST_F(SystemMenu, KeysByEntryAndBox) {
   }
 }
 
-TEST_F(SystemMenu, HelpKeySwitchesTheHelpLine) {
+TEST_F(SystemMenu, HelpKeySwitchesTheHelpLineAndThePointerFollowsTheEntry) {
   g_BattleScene.phase = PHASE_SYSTEM_MENU;
   g_BattleScene.menuCursor = 2;
   g_HelpCursor.visible = 1;
   Press(kButtonHelp | kButtonDown, [] { UpdateSystemMenu(g_BattleScene); });
   EXPECT_EQ(g_HelpCursor.visible, 0);
+  EXPECT_EQ(g_HelpCursor.pointerY, 210 + 35 * 2) << "the pointer is placed before the cursor moves";
   Press(kButtonHelp, [] { UpdateSystemMenu(g_BattleScene); });
   EXPECT_EQ(g_HelpCursor.visible, 1);
+  EXPECT_EQ(g_HelpCursor.pointerY, 210 + 35 * 3);
 }
 
 // When the save files cannot be written the battle is not left: the box
