@@ -89,7 +89,7 @@ inline kit::Image Picture(const std::string& name) {
 // Share of the (nearly) opaque texels of the source rectangle, sampled every
 // `step` pixels away from its edges, that reach the screen at the
 // destination with their colour, within a tolerance for filtering and for
-// what shows through texels of alpha 224 and more.
+// what shows through texels of alpha 200 and more.
 inline double ShareShown(const harness::Image& shot, const kit::Image& picture, int sx, int sy,
                          int w, int h, int dx, int dy, int step = 7, int tolerance = 40) {
   int opaque = 0, shown = 0;
@@ -98,7 +98,7 @@ inline double ShareShown(const harness::Image& shot, const kit::Image& picture, 
       const uint32_t px = static_cast<uint32_t>(sx + x), py = static_cast<uint32_t>(sy + y);
       if (px >= picture.width || py >= picture.height) continue;
       const uint8_t* t = picture.rgba.data() + (static_cast<size_t>(py) * picture.width + px) * 4;
-      if (t[3] < 224) continue;
+      if (t[3] < 200) continue;
       ++opaque;
       const harness::Pixel p = shot.At(dx + x, dy + y);
       if (std::abs(p.r - t[0]) <= tolerance && std::abs(p.g - t[1]) <= tolerance &&
