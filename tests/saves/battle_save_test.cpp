@@ -11,6 +11,8 @@
 #include <string>
 
 #include "battle/field/occupancy_grid.h"
+#include "battle/scene/battle_scene.h"
+#include "battle/scene/map_cursor.h"
 #include "saves/save_world.h"
 
 namespace {
@@ -44,16 +46,14 @@ class BattleSave : public SaveWorld {
     CurrentScene = SCENE_TITLE;
   }
 
-  // Loads the slot's battle the way a slot file naming the battle map does:
-  // the slot file, the battle set up again from its stage, the mid-battle
-  // file over it.
+  // Loads the slot the way the title does once a slot is confirmed: the
+  // slot file names the battle map, so the battle starts again from its
+  // stage and the mid-battle file is laid over it.
   static void LoadTheBattle() {
-    SaveLineReader reader(SaveFilePath(SlotFileName(SystemData.currentSlot)));
-    ASSERT_TRUE(reader.IsOpen());
-    ReadSlotFile(reader);
+    SystemData.slotChosen = 1;
+    LoadSlotFile();
     ASSERT_EQ(CurrentScene, SCENE_BATTLE);
-    SetUpShippedStage();
-    LoadBattleSuspendFile();
+    ASSERT_FALSE(g_BattleField.enemies.empty()) << "the stage was set up again";
   }
 
   // Saves, loads into another game and saves again: the same bytes.
@@ -82,6 +82,13 @@ TEST_F(BattleSave, RoundTripsThroughABattle) {
     ExpectSaveLoadSaveKeepsTheBytes();
     EXPECT_EQ(Player(PLAYER_GRITS)->cellX, 6);
     EXPECT_EQ(Player(PLAYER_GRITS)->acted, kActedDone);
+    // The battle resumes at the start of a player phase, with its music, and
+    // the cursor on the first character where the file put it.
+    EXPECT_EQ(g_BattleScene.phase, PHASE_PLAYER_START);
+    EXPECT_EQ(CurrentBgm, 4);
+    EXPECT_EQ(g_MapCursor.cursorX, 6);
+    EXPECT_EQ(g_MapCursor.cursorY, 6);
+    EXPECT_EQ(SystemData.slotChosen, 0);
   }
   {
     SCOPED_TRACE("after a kill that brought a level");
@@ -142,6 +149,22 @@ TEST_F(BattleSave, RoundTripsThroughABattle) {
     pit->Update();
     EXPECT_EQ(Player(PLAYER_NINY)->status, kStatusPitfall);
   }
+}
+
+// Without its mid-battle file a slot naming the battle starts the battle as
+// the stage sets it up, the characters keeping the slot file's levels.
+TEST_F(BattleSave, MissingBattleFileStartsTheStageWithTheSlotsCharacters) {
+  SetGridPosition(Player(PLAYER_GRITS), 6, 6);
+  Player(PLAYER_GRITS)->level = 7;
+  Enemy(0)->dead = 1;
+  ASSERT_TRUE(WriteSuspendSaves());
+  ASSERT_EQ(std::remove(BattlePath().c_str()), 0);
+  ForgetTheGame();
+  LoadTheBattle();
+  EXPECT_EQ(Player(PLAYER_GRITS)->level, 7);
+  EXPECT_EQ(Player(PLAYER_GRITS)->cellX, 3) << "the stage's start cell";
+  EXPECT_EQ(Player(PLAYER_GRITS)->pixelX, (3 + 3) * 60.0f);
+  EXPECT_EQ(Enemy(0)->dead, 0);
 }
 
 // The slot file keeps an item the table does not know in its place, and
