@@ -8,6 +8,7 @@
 #include "assets/sound_table.h"
 #include "assets/sprite_table.h"
 #include "input/input.h"
+#include "kit/input_inject.h"
 #include "kit/recorder.h"
 #include "save/system_data.h"
 #include "screens/config_screen.h"
@@ -218,6 +219,24 @@ TEST_F(ConfigScreenTest, VolumesAreDrawnAsThreeDigitsWithinTheRange) {
       EXPECT_EQ(digits[i].dst.y, ys[i / 3]);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys pressed on the title and here wait in the kit's key buffer; the key
+// configuration reads that buffer, so it must open on an empty one.
+TEST_F(ConfigScreenTest, TheKeyConfigurationOpensOnAnEmptyKeyBuffer) {
+  kit::InjectKeyEvent(205, true);
+  kit::InjectKeyEvent(205, false);
+  kit::InjectKeyEvent(1, true);
+  g_ConfigScreen.cursor = CONFIG_KEY_CONFIG;
+  Press(kButtonDecide);
+  ASSERT_EQ(g_TitleScene.titleMode, TITLE_MODE_KEY_CONFIG);
+  uint32_t code = 99;
+  EXPECT_FALSE(LunaInput::GetBufferedKey(&code));
+  EXPECT_EQ(code, 0u);
 }
 
 }  // namespace
