@@ -91,7 +91,6 @@ TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
                          {kCardDone, ACTION_DECIDE}};
   std::map<uint64_t, harness::Image> seen;  // frame -> its picture
   std::map<uint64_t, int32_t> scene;
-  bool newGame = true;
   const uint64_t looks[] = {kStart - 1, kChoose - 1, kChoose + 40, kGreetingDone - 1,
                             kCardOpens + 50, kBattle + 40};
   const uint64_t frames = Run(script, kBattle + 60, [&](harness::FrameControl& f) {
@@ -101,10 +100,6 @@ TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
         seen[l] = f.LastFrame();
         scene[l] = CurrentScene;
       }
-    }
-    if (f.index() == kLoad + 2 && GameInProgress != 1) {
-      newGame = false;
-      return false;
     }
     return f.index() < kBattle + 41;
   });
@@ -127,7 +122,6 @@ TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
   }
   // After the choice the covering wipe closes over the screen.
   EXPECT_GT(CountBrightness(seen[kChoose + 40], Box{0, 60, 1280, 500}, 700, 765), 600000);
-  if (!newGame) GTEST_SKIP() << "a chosen slot does not start a new game yet";
   ASSERT_GE(frames, kBattle + 40);
 
   // The greeting: the parchment with its dark lines of text.
@@ -146,6 +140,9 @@ TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
   EXPECT_EQ(g_ChapterProgress.step, CHAPTER_STEP_BATTLE);
   EXPECT_LT(CountBrightness(battle, Box{0, 60, 1280, 500}, 700, 765), 300000)
       << "the map is not hidden under the wipe";
+  const harness::Pixel grass = battle.At(250, 100);
+  EXPECT_GT(grass.g, grass.r) << "the map's grass shows";
+  EXPECT_GT(grass.g, grass.b);
   EXPECT_NE(harness::ReadWholeFile(GlobalSave()), "");
 }
 
