@@ -160,4 +160,30 @@ TEST_F(Road, QuitEntryEndsTheProgramAndTheGlobalSaveIsWritten) {
   EXPECT_EQ(harness::ReadWholeFile(GlobalSave()).substr(0, 10), "60 60 65\r\n");
 }
 
+// Saved slots show their chapter on the slot screen: chapters 0 and 1 by
+// label and title, any other chapter as a bare panel. An in-use value beyond
+// what the panel picture holds still draws a panel with its text.
+TEST_F(Road, SlotScreenNamesTheChapterOfEachSavedSlot) {
+  const std::string folder = saves_ + "/Ostrevan/Quarrendelsave_R51/";
+  std::filesystem::create_directories(folder);
+  harness::WriteWholeFile(folder + "save00.dat", "1\r\n0\r\n");  // slot 1: chapter 0
+  harness::WriteWholeFile(folder + "save01.dat", "1\r\n2\r\n");  // slot 2: chapter 2
+  harness::WriteWholeFile(folder + "save02.dat", "7\r\n1\r\n");  // slot 3: odd in-use value
+  harness::Image slots;
+  Run({{30, ACTION_DECIDE}}, 100, [&](harness::FrameControl& f) {
+    if (f.index() == 80) slots = f.LastFrame();
+    return f.index() < 80;
+  });
+  ASSERT_FALSE(slots.empty());
+  // Text goes 50 pixels right of and 50 below the panel's corner.
+  auto textPixels = [&](int slot) {
+    const int x = 87 + 50, y = 74 + 105 * slot + 50;
+    return CountBrightness(slots, Box{x, y, 180, 22}, 600, 765) +
+           CountBrightness(slots, Box{x, y, 180, 22}, 0, 120);
+  };
+  EXPECT_GT(textPixels(0), 150) << "序章 出会い";
+  EXPECT_LT(textPixels(1), 20) << "chapter 2 has no text";
+  EXPECT_GT(textPixels(2), 150) << "１章 with its title";
+}
+
 }  // namespace

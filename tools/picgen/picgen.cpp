@@ -290,11 +290,14 @@ void drawConfig(Ctx& c) {
 
 void drawSave(Ctx& c) {
     Canvas cv(1280, 772);
-    const char* state[4] = {"save.empty", "", "", "save.broken"};
+    // Panel rows by the slot's in-use value: 0 empty, 1 to 3 in use. The game
+    // writes the chapter label and title over an in-use panel at (50, 50), so
+    // those rows keep that area clear.
+    const uint32_t used[4] = {0xE04A5068u, kPanel, kPanel, 0xF05A4A68u};
     for (int u = 0; u < 4; ++u) {
         int y = 93 * u, h = u == 3 ? 89 : 93;  // the last panel stops short of the buttons
-        window(cv, 0, y, 327, h, u == 0 ? 0xE04A5068u : kPanel);
-        if (u == 0 || u == 3) c.text.draw(cv, 110, y + 48, 20, c.L(state[u]), 0xFFA0A8B8u);
+        window(cv, 0, y, 327, h, used[u]);
+        if (u == 0) c.text.draw(cv, 110, y + 48, 20, c.L("save.empty"), 0xFFA0A8B8u);
         else c.text.draw(cv, 50, y + 14, 16, c.L("save.heading"), kGold, 0xFF202020u, 1);
     }
     for (int s = 0; s < 5; ++s) {  // cursor frames around a 327 x 93 panel
