@@ -140,9 +140,14 @@ TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
   EXPECT_EQ(g_ChapterProgress.step, CHAPTER_STEP_BATTLE);
   EXPECT_LT(CountBrightness(battle, Box{0, 60, 1280, 500}, 700, 765), 300000)
       << "the map is not hidden under the wipe";
-  const harness::Pixel grass = battle.At(250, 100);
-  EXPECT_GT(grass.g, grass.r) << "the map's grass shows";
-  EXPECT_GT(grass.g, grass.b);
+  int grass = 0;
+  for (int y = 40; y < 700; y += 4) {
+    for (int x = 180; x < 1070; x += 4) {
+      const harness::Pixel p = battle.At(x, y);
+      if (p.g > p.r + 20 && p.g > p.b + 20) ++grass;
+    }
+  }
+  EXPECT_GT(grass, 165 * 223 / 3) << "the map's grass covers much of the screen";
   EXPECT_NE(harness::ReadWholeFile(GlobalSave()), "");
 }
 

@@ -67,6 +67,27 @@ TEST_F(TitleMenu, PressedWordsMoveOpenOrEndAsTheMenuSays) {
   }
 }
 
+// The decide that leaves the configuration screen through its back entry
+// reaches the menu in the same frame, on the configuration entry, and must
+// not open the screen again; decide opens it from the third frame on.
+TEST_F(TitleMenu, LeavingTheConfigurationDoesNotReopenIt) {
+  g_TitleScene = TitleScene{};
+  g_TitleScene.cursor = 2;
+  g_TitleScene.titleMode = TITLE_MODE_CONFIG;
+  g_TitleScene.frameCount = 50;
+  g_ConfigScreen.cursor = CONFIG_BACK;
+  Press(kButtonDecide);
+  UpdateTitleScene();
+  EXPECT_EQ(g_TitleScene.titleMode, TITLE_MODE_MENU);
+  EXPECT_EQ(g_TitleScene.cursor, 2);
+  EXPECT_EQ(g_TitleScene.frameCount, 0);
+  const int32_t modeAfterFrame[] = {TITLE_MODE_MENU, TITLE_MODE_MENU, TITLE_MODE_CONFIG};
+  for (int32_t expected : modeAfterFrame) {
+    UpdateTitleScene();  // decide held in the pressed word every frame
+    EXPECT_EQ(g_TitleScene.titleMode, expected) << "frame count " << g_TitleScene.frameCount;
+  }
+}
+
 TEST_F(TitleMenu, StartPutsTheSlotCursorBarsHomeAndKeepsTheSlotCursor) {
   g_TitleScene = TitleScene{};
   SystemData.slotCursor = 9;
