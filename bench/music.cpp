@@ -20,17 +20,10 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "game_folder.h"
 #include "musiclib/sound_player.h"
 
 namespace {
-
-std::string GameFolder() {
-  if (const char* env = std::getenv("Q_GAME_FOLDER")) return env;
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of('/')) + "/../game";
-}
 
 // A folder holding data2/BGM/bench.ogg, made once.
 const std::string& TrackFolder() {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game_folder.h"
 #include "assets/font_table.h"
 #include "assets/sprite_table.h"
 #include "files/pack_file_source.h"
@@ -25,14 +26,6 @@
 #include "screens/title_scene.h"
 
 namespace {
-
-std::string GameFolder() {
-  if (const char* env = std::getenv("Q_GAME_FOLDER")) return env;
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of('/')) + "/../game";
-}
 
 // Loads the start-up assets once, the way the game does, with the trace
 // lines sent to /dev/null.

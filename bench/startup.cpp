@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game_folder.h"
 #include "assets/font_table.h"
 #include "assets/sprite_table.h"
 #include "files/pack_file_source.h"
@@ -32,14 +33,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string GameFolder() {
-  if (const char* env = std::getenv("Q_GAME_FOLDER")) return env;
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of('/')) + "/../game";
-}
 
 std::vector<std::string> g_loadedNames;  // every file the kit read during start-up
 Clock::time_point g_runStart;
