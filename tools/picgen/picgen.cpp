@@ -623,7 +623,8 @@ void drawPrep(Ctx& c) {
     cv.fillRect(1766, 319, 153, 32, 0x90FFE080u);
     cv.frameRect(1766, 319, 153, 32, 2, 0xFFFFE080u);
     window(cv, 1246, 0, 520, 720, 0xE84A5A78u);
-    c.text.draw(cv, 1266, 16, 20, c.L("prep.itemlist"), kGold, 0xFF202020u, 1);
+    // Between the portrait (screen y 14 to 214) and the item box below it.
+    c.text.draw(cv, 1266, 222, 20, c.L("prep.itemlist"), kGold, 0xFF202020u, 1);
     window(cv, 1766, 401, 230, 310, kPanelSolid);
     window(cv, 1320, 720, 194, 134, 0xE0566684u);
     window(cv, 340, 1149, 330, 400, 0xE84A5A78u);
@@ -632,7 +633,11 @@ void drawPrep(Ctx& c) {
     cv.fillTriangle(2002, 89, 2002, 113, 2020, 101, kGold);
     // Bag list, its tabs and scroll knob.
     window(cv, 800, 720, 520, 340, 0xE84A5A78u);
-    c.text.draw(cv, 820, 732, 20, c.L("prep.bag"), kGold, 0xFF202020u, 1);
+    // The tab label sits at (68 + 62t, 27) and the eight rows below it, so the
+    // heading goes under the rows; the knob runs down a trough on the right.
+    c.text.draw(cv, 820, 1020, 20, c.L("prep.bag"), kGold, 0xFF202020u, 1);
+    cv.fillRect(1253, 779, 29, 190, 0x80101828u);
+    cv.frameRect(1253, 779, 29, 190, 1, withAlpha(kGold, 160));
     for (int t = 0; t < 6; ++t) button(c, cv, 800 + 62 * t, 1061, 62, 26, c.L("prep.tab" + std::to_string(t)), t == 0, 16);
     cv.fillRect(762, 866, 29, 25, kGold);
     cv.frameRect(762, 866, 29, 25, 2, 0xFF604020u);
