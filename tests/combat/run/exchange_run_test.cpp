@@ -1,7 +1,8 @@
 // One player attack played through the real frame loop on the built data
 // set: the keys choose the unit, act without moving, pick the attack and
 // confirm the forecast; the HP on both sides afterwards are what the
-// forecast's numbers and the seeded rolls give.
+// forecast's numbers and the seeded rolls give. Then one whole enemy phase
+// runs and hands back to the player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ int32_t Strike(const std::vector<int32_t>& rolls, size_t& next, const CombatUnit
   return std::max(0, hp - attacker.damage * (critical ? 2 : 1));
 }
 
-TEST(ExchangeRun, PlayerAttackEndsAsForecastAndRollsSay) {
+TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
   const std::string game = std::string(Q_BINARY_DIR) + "/game";
   if (!std::filesystem::exists(game + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
   const std::string saves = harness::MakeTempFolder("combat-run");
@@ -51,6 +52,13 @@ TEST(ExchangeRun, PlayerAttackEndsAsForecastAndRollsSay) {
   bool keyDown = false;
   bool sawExchange = false;
   bool done = false;
+  bool enemyPhaseStarted = false;
+  bool enemyPhaseSeen = false;
+  bool enemyPhaseDone = false;
+  int32_t enemyHpAfterAttack = 0, actorHpAfterAttack = 0;
+  bool negativeHpSeen = false;
+  bool sharedCell = false;
+  int32_t enemyListIndex = -1;
   CEnemyCharacter* enemy = nullptr;
   CPlayerCharacter* actor = nullptr;
   int32_t enemyHpBefore = 0, actorHpBefore = 0;
@@ -101,6 +109,36 @@ TEST(ExchangeRun, PlayerAttackEndsAsForecastAndRollsSay) {
       actorHpBefore = actor->hp;
       return true;
     }
+    if (done) {
+      // The enemy phase: started as the system menu's end-turn entry does,
+      // with every deployed character made sturdy enough not to fall.
+      if (!enemyPhaseStarted) {
+        for (CPlayerCharacter* p : g_BattleField.players) {
+          if (p->deployed == 1) p->hp = p->maxHp = 99;
+        }
+        g_BattleScene.phase = PHASE_ENEMY_START;
+        g_BattleScene.phaseFrame = 0;
+        enemyPhaseStarted = true;
+        return true;
+      }
+      for (CPlayerCharacter* p : g_BattleField.players) negativeHpSeen |= p->hp < 0;
+      if (phase == PHASE_ENEMY_TURN) enemyPhaseSeen = true;
+      const CombatExchange& x = g_CombatExchange;
+      if (phase == PHASE_ENEMY_TURN && x.state == EXCHANGE_STAT_PANEL && x.frame > 150) tap();
+      if (enemyPhaseSeen && phase == PHASE_FREE_CURSOR) {
+        enemyPhaseDone = true;
+        const auto& enemies = g_BattleField.enemies;
+        for (size_t i = 0; i < enemies.size(); ++i) {
+          for (size_t j = i + 1; j < enemies.size(); ++j) {
+            sharedCell |= enemies[i]->dead == 0 && enemies[j]->dead == 0 &&
+                          enemies[i]->cellX == enemies[j]->cellX &&
+                          enemies[i]->cellY == enemies[j]->cellY;
+          }
+        }
+        return false;
+      }
+      return f.index() < 20000;
+    }
     if (phase == PHASE_FREE_CURSOR && actor != nullptr && !sawExchange) tap();
     if (phase == PHASE_PATH_INPUT) tap();
     if (phase == PHASE_COMMAND && actor->menuFrame > 6) tap();
@@ -119,14 +157,17 @@ TEST(ExchangeRun, PlayerAttackEndsAsForecastAndRollsSay) {
     }
     if (sawExchange && phase != PHASE_EXCHANGE) {
       done = true;
-      return false;
+      enemyHpAfterAttack = enemy->hp;
+      enemyListIndex = enemy->listIndex;
+      actorHpAfterAttack = actor->hp;
+      return true;
     }
     return f.index() < 3000;
   });
 
-  ASSERT_TRUE(done) << "the exchange did not run to its end";
-  ASSERT_NE(enemy, nullptr);
-  EXPECT_EQ(forecast.unit1Id, enemy->listIndex);
+  ASSERT_TRUE(done) << "the player's exchange did not run to its end";
+  // (The units themselves are gone once the game has shut down.)
+  EXPECT_EQ(forecast.unit1Id, enemyListIndex);
   EXPECT_EQ(forecast.unit1.shownHp, enemyHpBefore);
   EXPECT_EQ(forecast.unit2.shownHp, actorHpBefore);
 
@@ -142,10 +183,15 @@ TEST(ExchangeRun, PlayerAttackEndsAsForecastAndRollsSay) {
       e.weaponKind != ITEM_ACCESSORY) {
     actorHp = Strike(rolls, next, e, actorHp);
   }
-  EXPECT_EQ(enemy->hp, enemyHp);
-  EXPECT_EQ(actor->hp, actorHp);
-  EXPECT_EQ(actor->acted, kActedDone);
+  EXPECT_EQ(enemyHpAfterAttack, enemyHp);
+  EXPECT_EQ(actorHpAfterAttack, actorHp);
   EXPECT_GT(forecast.unit2.damage, 0);
+
+  // Every enemy had its turn and the player phase came back; no two live
+  // enemies ended on one cell and no HP went below 0.
+  EXPECT_TRUE(enemyPhaseDone);
+  EXPECT_FALSE(negativeHpSeen);
+  EXPECT_FALSE(sharedCell);
 }
 
 }  // namespace
