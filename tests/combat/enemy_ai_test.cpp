@@ -196,6 +196,13 @@ TEST_F(EnemyAi, BoxedInOrHeldItFightsOnlyFromItsOwnCell) {
   EXPECT_TRUE(Path().empty());
 }
 
+TEST_F(EnemyAi, AnUnknownWeaponReachesNobody) {
+  Load({"Ea"}, 0, 0);
+  enemy_->equipped = 999;
+  Plan();
+  EXPECT_EQ(Turn().bestScore, -10 - 1);
+}
+
 TEST_F(EnemyAi, CellsOfOtherEnemiesAreNotCandidates) {
   // The only cell next to the player is held by another enemy.
   Load({"E.ea#"}, 0, 3);

@@ -409,6 +409,33 @@ TEST_F(Exchange, AStaffHolderAttackingAnEnemyStrikesIt) {
   EXPECT_LT(e->hp, 20);
 }
 
+TEST_F(Exchange, UnitsThatAreGoneEndTheExchangeSafely) {
+  // Ids that name no unit (a damaged save) and a unit 1 fallen before its
+  // strike's write-back: the exchange still runs to its end.
+  CombatExchange& x = g_CombatExchange;
+  x.targetKind = kTargetEnemy;
+  x.unit1Id = 40;
+  x.unit2Id = 77;
+  x.distance = 1;
+  SetupCombatExchange(x);
+  x.firstStriker = 1;
+  BeginCombatExchange(x);
+  Script(x.unit2, {true, false});
+  Script(x.unit1, {true, false});
+  EXPECT_TRUE(RunToEnd());
+
+  CPlayerCharacter* p = Deploy(2, 5, 5);
+  Give(p, kIronSword);
+  CEnemyCharacter* e = AddEnemy(6, 5, kEnemyBlade);
+  StartPlayerAttack(2);
+  for (int32_t f = 0; f < 30; ++f) UpdateCombatExchange(x);
+  e->dead = 1;
+  e->hp = 0;
+  EXPECT_TRUE(RunToEnd());
+  EXPECT_GE(e->hp, 0);
+  EXPECT_GE(p->hp, 0);
+}
+
 TEST_F(Exchange, ReactionReadiesTheAlly) {
   CPlayerCharacter* dancer = Deploy(10, 5, 5);
   Give(dancer, kWhiteRibbon);
