@@ -7,9 +7,26 @@
 # title resets the battle, ...), so it is one library: a missing definition
 # there fails the link instead of hiding behind a repeated library.
 
+# The sanitizer build (scripts/sanitize.sh): the game's code, its tests and the
+# tools the tests run are built with AddressSanitizer (LeakSanitizer included)
+# and UndefinedBehaviorSanitizer; any report ends the program with an error.
+# The data generators stay plain: they only make the data set.
+function(q_sanitize target)
+  if(Q_SANITIZE)
+    set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE ${flags})
+    target_link_options(${target} PRIVATE ${flags})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/keep_libraries_loaded.cpp)
+    endif()
+  endif()
+endfunction()
+
 # Options every game source is compiled with. The game's strings are Shift-JIS
 # (code page 932) at run time while the sources are UTF-8.
 function(q_game_options target)
+  q_sanitize(${target})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fexec-charset=CP932)

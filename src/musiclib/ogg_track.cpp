@@ -53,6 +53,7 @@ size_t MemoryRead(void* ptr, size_t size, size_t count, void* data) {
   const size_t left = s->memory.size() - s->memoryPos;
   size_t n = count;
   if (n > left / size) n = left / size;
+  if (n == 0) return 0;  // an empty track has no bytes to copy from
   std::memcpy(ptr, s->memory.data() + s->memoryPos, n * size);
   s->memoryPos += n * size;
   return n;

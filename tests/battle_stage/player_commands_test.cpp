@@ -410,6 +410,7 @@ TEST_F(Commands, DrawCommandMenu) {
     EXPECT_FLOAT_EQ(calls[i].z, 32797);
     EXPECT_EQ(calls[i].color, 0xFFFFFFFFu);
   }
+  ReleaseSpriteTable();  // the sprite made above
 }
 
 }  // namespace

@@ -279,13 +279,16 @@ TEST_F(Traps, Drawing) {
       }
       if (call.op == "LunaFontSprite::DrawString") {
         const std::string expected[] = {trap->name, trap->effectText, std::to_string(trap->turns)};
-        if (strings < 3) EXPECT_EQ(call.text, expected[strings]);
+        if (strings < 3) {
+          EXPECT_EQ(call.text, expected[strings]);
+        }
         ++strings;
       }
     }
     EXPECT_EQ(quads, c.quads);
     EXPECT_EQ(strings, c.strings);
   }
+  ReleaseSpriteTable();  // the sprites made above
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ TEST_F(DataStage, SetsUpTheBattleANewGameStarts) {
   EXPECT_GE(g_BattleField.traps.size(), 2u);
   FreeStageUnits(g_BattleField);
   ClearItems(g_ItemStore);
+  ReleaseSpriteTable();  // the map picture the stage loaded
 }
 
 }  // namespace

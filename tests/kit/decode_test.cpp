@@ -22,7 +22,7 @@ std::string Fixture(const std::string& name) {
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(kit::LoadPlainFile(Fixture(name), bytes)) << name;
+  EXPECT_TRUE(kit::LoadPlainFile(Fixture(name), kit::kMaxPictureFileBytes, bytes)) << name;
   return bytes;
 }
 
@@ -150,9 +150,9 @@ TEST(TextureFromFile, PaddedToPowersOfTwoAndSharedByResolvedPath) {
 TEST(TextureFromFile, ReadsThroughTheFileSourceTheGameSets) {
   std::vector<std::string> asked;
   kit::SetFileSource(
-      [&](const std::string& name, std::vector<uint8_t>& bytes) {
+      [&](const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
         asked.push_back(name);
-        return kit::LoadPlainFile(Fixture("rgba_3x2.png"), bytes);
+        return kit::LoadPlainFile(Fixture("rgba_3x2.png"), maxBytes, bytes);
       },
       [](const std::string& name) { return "PACK:" + name; });
   LTEXTURE t = LunaTexture::CreateFromFile("img\\system\\wipe.png", 14, 0);
@@ -171,7 +171,7 @@ struct GoodSound {
 TEST(WavDecode, PcmSoundsGiveTheirSamples) {
   const GoodSound cases[] = {
       {"pcm16_mono_22050.wav", 22050, 1, 16, {0, 8000, 16000, -16000}},
-      {"pcm8_stereo_44100.wav", 44100, 2, 8, {0, 127 << 8, -128 << 8, 0}},
+      {"pcm8_stereo_44100.wav", 44100, 2, 8, {0, 127 * 256, -128 * 256, 0}},
   };
   for (const GoodSound& c : cases) {
     SCOPED_TRACE(c.file);

@@ -25,7 +25,15 @@ BattleField::BattleField() {
   rangeOverlayGrid.fill(0);
 }
 
-BattleField::~BattleField() = default;
+// At exit the lists go in the shut-down's order: traps, obstacles, enemies,
+// then the fourteen roster characters, each object with its list. The
+// effect records belong to the effect pool.
+BattleField::~BattleField() {
+  for (CTrapBaseObject* trap : traps) delete trap;
+  for (CObject_HitBlock* obstacle : obstacles) delete obstacle;
+  for (CEnemyCharacter* enemy : enemies) delete enemy;
+  for (CPlayerCharacter* player : players) delete player;
+}
 
 bool IsMapCell(int32_t x, int32_t y) {
   return IsGridCell(x, y) && x <= MapBounds.maxX && y <= MapBounds.maxY;

@@ -41,7 +41,8 @@ constexpr int32_t kTrapPresent = 5;
 
 struct BattleField {
   BattleField();
-  // Frees the list buffers only; the objects are freed by FreeStageUnits.
+  // Frees what is left in the lists at exit: the stage's traps, obstacles
+  // and enemies (as FreeStageUnits), then the roster characters.
   ~BattleField();
   BattleField(const BattleField&) = delete;
   BattleField& operator=(const BattleField&) = delete;
