@@ -46,9 +46,9 @@ bool BenchInit() {
   const bool ok = GameInit();
   // Let every read through the kit be noted, then served as the game does.
   kit::SetFileSource(
-      [](const std::string& name, std::vector<uint8_t>& bytes) {
+      [](const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
         g_loadedNames.push_back(name);
-        return LoadThroughPacks(name, bytes);
+        return LoadThroughPacks(name, maxBytes, bytes);
       },
       ResolveThroughPacks);
   return ok;
@@ -239,7 +239,7 @@ void BM_StartupPicturesDecoded(benchmark::State& state) {
       std::vector<uint8_t> bytes;
       kit::Image image;
       std::string error;
-      if (kit::LoadFileBytes(name.c_str(), bytes) &&
+      if (kit::LoadFileBytes(name.c_str(), kit::kMaxPictureFileBytes, bytes) &&
           kit::DecodeImage(bytes.data(), bytes.size(), image, error))
         benchmark::DoNotOptimize(image.rgba.data());
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/pack_file_system.h"
+#include "kit/outside_file.h"
 
 namespace files {
 namespace {
@@ -86,18 +87,17 @@ bool ResolveCase(const std::string& path, std::string* resolved) {
   return !current.empty();
 }
 
+// The kit's rule for outside files: never waiting, regular files only.
 int OpenRegular(const std::string& path, bool readOnly) {
-  int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);  // not the owner
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
+  const int flags = readOnly ? O_RDONLY : O_RDWR;
+  int fd = -1;
+  if (kit::OpenOutsideFile(path, flags | O_NOATIME, UINT64_MAX, &fd, nullptr, nullptr) ==
+      kit::FileStatus::kOpened) {
+    return fd;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (errno != EPERM) return -1;
+  // Only the owner may ask not to update the access time.
+  kit::OpenOutsideFile(path, flags, UINT64_MAX, &fd, nullptr, nullptr);
   return fd;
 }
 

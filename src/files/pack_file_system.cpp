@@ -27,6 +27,7 @@ struct PackSlot {
   std::unique_ptr<PackEntry[]> directory;
   uint32_t entryCount = 0;
   uint64_t packSize = 0;  // the pack file's size when it was registered
+  std::string problem;    // why the named pack is not open; empty when it is
 
   void ClosePack() {
     if (packHandle >= 0) ::close(packHandle);
@@ -34,6 +35,7 @@ struct PackSlot {
     directory.reset();
     entryCount = 0;
     packSize = 0;
+    problem.clear();
   }
 };
 
@@ -110,9 +112,21 @@ bool FindEntry(const PackSlot& slot, const char* name, uint32_t* offset, uint32_
   return true;
 }
 
-// A whole loose file, decoded. The file must open, be read whole and decode;
-// with no buffer wanted, opening is enough.
-bool LoadDiskFile(const std::string& path, uint8_t** buffer, uint32_t* size) {
+// Decodes a buffer read whole, unless its decoded size is over the bound.
+bool DecodeAtMost(uint8_t** buffer, uint32_t* size, uint32_t maxBytes) {
+  const int32_t decoded = Lzss::GetDecodedSize(*buffer, *size);
+  if (decoded < 0 || uint32_t(decoded) <= maxBytes) {
+    return PackFileSystem::DecodeIfCompressed(buffer, size);
+  }
+  delete[] *buffer;
+  *buffer = nullptr;
+  *size = 0;
+  return false;
+}
+
+// A whole loose file, decoded. The file must open, hold at most maxBytes, be
+// read whole and decode; with no buffer wanted, opening is enough.
+bool LoadDiskFile(const std::string& path, uint32_t maxBytes, uint8_t** buffer, uint32_t* size) {
   int fd = files::OpenGameFile(path, true);
   if (fd < 0) return false;
   if (buffer == nullptr) {
@@ -120,7 +134,7 @@ bool LoadDiskFile(const std::string& path, uint8_t** buffer, uint32_t* size) {
     return true;
   }
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= 0xFFFFFFFFu;
+  bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= maxBytes;
   uint8_t* data = nullptr;
   uint32_t length = ok ? uint32_t(st.st_size) : 0;
   if (ok) data = new (std::nothrow) uint8_t[length ? length : 1];
@@ -130,10 +144,47 @@ bool LoadDiskFile(const std::string& path, uint8_t** buffer, uint32_t* size) {
     delete[] data;
     return false;
   }
-  if (!PackFileSystem::DecodeIfCompressed(&data, &length)) return false;
+  if (!DecodeAtMost(&data, &length, maxBytes)) return false;
   *buffer = data;
   if (size) *size = length;
   return true;
+}
+
+// One slot's pack entry, decoded, when it holds at most maxBytes.
+bool LoadPackEntry(const PackSlot& slot, const char* name, uint32_t maxBytes, uint8_t** buffer,
+                   uint32_t* size) {
+  uint32_t offset = 0, stored = 0;
+  if (!FindEntry(slot, name, &offset, &stored)) return false;
+  if (buffer == nullptr) return true;
+  if (stored > maxBytes) return false;
+  uint8_t* data = new (std::nothrow) uint8_t[stored ? stored : 1];
+  if (data == nullptr || !ReadAt(slot.packHandle, data, stored, offset)) {
+    delete[] data;
+    return false;
+  }
+  uint32_t length = stored;
+  if (!DecodeAtMost(&data, &length, maxBytes)) return false;
+  *buffer = data;
+  if (size) *size = length;
+  return true;
+}
+
+// The one lookup order of whole-file loads (see Load).
+bool LoadInOrder(const char* name, uint32_t maxBytes, uint8_t** buffer, uint32_t* size) {
+  if (name == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> guard(ModuleLock());
+  bool bareMissed = false;
+  for (uint32_t i = 0; i < kPackSlotCount; ++i) {
+    std::string path;
+    // A loose file that fails to decode is no hit: the same slot's pack is next.
+    if (LooseCandidate(Slots()[i], name, &bareMissed, &path) &&
+        LoadDiskFile(path, maxBytes, buffer, size)) {
+      return true;
+    }
+    if (LoadPackEntry(Slots()[i], name, maxBytes, buffer, size)) return true;
+  }
+  if (bareMissed || std::strlen(name) + 1 > kPackPathMax) return false;
+  return LoadDiskFile(name, maxBytes, buffer, size);
 }
 
 std::string WithBackslashes(const char* text) {
@@ -188,20 +239,37 @@ void PackFileSystem::RegisterPack(uint32_t slotIndex, const char* root, const ch
 
   if (pack == nullptr || pack[0] == 0) return;
   int fd = files::OpenGameFile(pack, true);
-  if (fd < 0) return;
+  if (fd < 0) {
+    slot.problem = errno == ENOENT || errno == ENOTDIR ? "not found"
+                   : errno == EINVAL                   ? "not a regular file"
+                                                       : std::strerror(errno);
+    return;
+  }
   // The directory must be read whole from a file that holds it; anything
   // else leaves the slot with loose files only.
   struct stat st;
   PackHeader header{};
-  if (::fstat(fd, &st) != 0 || !ReadAt(fd, &header, sizeof header, 0) ||
-      header.magic != kPackMagic ||
-      sizeof(PackHeader) + uint64_t(header.count) * sizeof(PackEntry) > uint64_t(st.st_size)) {
-    ::close(fd);
-    return;
+  const char* problem = nullptr;
+  if (::fstat(fd, &st) != 0 || !ReadAt(fd, &header, sizeof header, 0)) {
+    problem = "too short for a pack file";
+  } else if (header.magic != kPackMagic) {
+    problem = "not a pack file";
+  } else if (header.count > kPackMaxEntries) {
+    problem = "its directory claims more entries than any data set has";
+  } else if (sizeof(PackHeader) + uint64_t(header.count) * sizeof(PackEntry) >
+             uint64_t(st.st_size)) {
+    problem = "cut short (its directory runs past the end)";
   }
-  std::unique_ptr<PackEntry[]> directory(new (std::nothrow) PackEntry[header.count ? header.count : 1]);
-  if (!directory ||
-      !ReadAt(fd, directory.get(), size_t(header.count) * sizeof(PackEntry), sizeof(PackHeader))) {
+  std::unique_ptr<PackEntry[]> directory;
+  if (problem == nullptr) {
+    directory.reset(new (std::nothrow) PackEntry[header.count ? header.count : 1]);
+    if (!directory ||
+        !ReadAt(fd, directory.get(), size_t(header.count) * sizeof(PackEntry), sizeof(PackHeader))) {
+      problem = "its directory cannot be read";
+    }
+  }
+  if (problem != nullptr) {
+    slot.problem = problem;
     ::close(fd);
     return;
   }
@@ -211,41 +279,27 @@ void PackFileSystem::RegisterPack(uint32_t slotIndex, const char* root, const ch
   slot.packSize = uint64_t(st.st_size);
 }
 
-bool PackFileSystem::Load(const char* name, uint8_t** buffer, uint32_t* size) {
-  if (name == nullptr) return false;
+std::string PackFileSystem::PackProblem(uint32_t slotIndex) {
+  if (slotIndex >= kPackSlotCount) return std::string();
   std::lock_guard<std::recursive_mutex> guard(ModuleLock());
-  bool bareMissed = false;
-  for (uint32_t i = 0; i < kPackSlotCount; ++i) {
-    std::string path;
-    // A loose file that fails to decode is no hit: the same slot's pack is next.
-    if (LooseCandidate(Slots()[i], name, &bareMissed, &path) &&
-        LoadDiskFile(path, buffer, size)) {
-      return true;
-    }
-    if (LoadFromPack(name, i, buffer, size)) return true;
-  }
-  if (bareMissed || std::strlen(name) + 1 > kPackPathMax) return false;
-  return LoadDiskFile(name, buffer, size);
+  return Slots()[slotIndex].problem;
+}
+
+bool PackFileSystem::Load(const char* name, uint8_t** buffer, uint32_t* size) {
+  return LoadInOrder(name, kPackLoadMaxBytes, buffer, size);
+}
+
+bool PackFileSystem::LoadAtMost(const char* name, uint32_t maxBytes, uint8_t** buffer,
+                                uint32_t* size) {
+  return LoadInOrder(name, maxBytes < kPackLoadMaxBytes ? maxBytes : kPackLoadMaxBytes, buffer,
+                     size);
 }
 
 bool PackFileSystem::LoadFromPack(const char* name, uint32_t slotIndex, uint8_t** buffer,
                                   uint32_t* size) {
   if (slotIndex >= kPackSlotCount) return false;
   std::lock_guard<std::recursive_mutex> guard(ModuleLock());
-  const PackSlot& slot = Slots()[slotIndex];
-  uint32_t offset = 0, stored = 0;
-  if (!FindEntry(slot, name, &offset, &stored)) return false;
-  if (buffer == nullptr) return true;
-  uint8_t* data = new (std::nothrow) uint8_t[stored ? stored : 1];
-  if (data == nullptr || !ReadAt(slot.packHandle, data, stored, offset)) {
-    delete[] data;
-    return false;
-  }
-  uint32_t length = stored;
-  if (!DecodeIfCompressed(&data, &length)) return false;
-  *buffer = data;
-  if (size) *size = length;
-  return true;
+  return LoadPackEntry(Slots()[slotIndex], name, kPackLoadMaxBytes, buffer, size);
 }
 
 bool PackFileSystem::ResolvePath(char* out, const char* name) {
@@ -259,14 +313,14 @@ bool PackFileSystem::ResolvePath(char* out, const char* name) {
   for (uint32_t i = 0; i < kPackSlotCount; ++i) {
     std::string path;
     if (LooseCandidate(Slots()[i], name, &bareMissed, &path) &&
-        LoadDiskFile(path, nullptr, nullptr)) {
+        LoadDiskFile(path, kPackLoadMaxBytes, nullptr, nullptr)) {
       return found(path);
     }
     uint32_t offset = 0, stored = 0;
     if (FindEntry(Slots()[i], name, &offset, &stored)) return found(name);
   }
   if (bareMissed || std::strlen(name) + 1 > kPackPathMax) return false;
-  if (LoadDiskFile(name, nullptr, nullptr)) return found(name);
+  if (LoadDiskFile(name, kPackLoadMaxBytes, nullptr, nullptr)) return found(name);
   return false;
 }
 

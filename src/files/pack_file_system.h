@@ -26,6 +26,13 @@
 
 constexpr uint32_t kPackSlotCount = 16;
 constexpr size_t kPackPathMax = 260;
+// Whole-file loads refuse a file or entry larger than this, stored or
+// decoded, before reading it: no data file of the game comes near it (the
+// largest picture the kit takes, 8192 x 8192 uncompressed, is 256 MiB).
+constexpr uint32_t kPackLoadMaxBytes = 257u << 20;
+// The most entries a pack directory may claim (5 MiB of directory); the
+// game's data set has a few hundred.
+constexpr uint32_t kPackMaxEntries = 1u << 16;
 
 // First 8 bytes of a pack file (little-endian).
 struct PackHeader {
@@ -76,13 +83,21 @@ class PackFileSystem {
   static void Finalize();
 
   // Sets a slot's loose-file folder and pack file. A pack that is missing,
-  // has another magic or whose directory cannot be read whole leaves the slot
-  // with loose files only (no message). Slots outside 0..15 are ignored.
+  // is not a regular file, has another magic, claims more than
+  // kPackMaxEntries or whose directory cannot be read whole leaves the slot
+  // with loose files only; PackProblem then says why. Slots outside 0..15
+  // are ignored.
   static void RegisterPack(uint32_t slot, const char* root, const char* pack);
+  // Why the slot's pack could not be used, in a few words ("not found", "not
+  // a pack file", ...); empty when it is open or the slot names no pack.
+  static std::string PackProblem(uint32_t slot);
 
   // Whole file, LZSS decoded. With buffer == nullptr only tells whether the
   // file exists. On success *buffer (new[]) and *size are set.
   static bool Load(const char* name, uint8_t** buffer, uint32_t* size);
+  // The same with a smaller bound than kPackLoadMaxBytes: a candidate that is
+  // larger, stored or decoded, is no hit and is not read.
+  static bool LoadAtMost(const char* name, uint32_t maxBytes, uint8_t** buffer, uint32_t* size);
   // The same from one slot's pack only.
   static bool LoadFromPack(const char* name, uint32_t slot, uint8_t** buffer, uint32_t* size);
 

@@ -62,7 +62,12 @@ int CountConnectedPads() {
   return count;
 }
 
+static_assert(kMaxProfileFileBytes == kSaveFileMaxBytes, "the key map is read like any save");
+
 void LoadKeyMapFrom(const std::string& path) {
+  // A key map that is there but cannot be read gives the defaults like a
+  // missing one, and is kept: SaveKeyMap will not write over it.
+  CheckSaveFileReadable(path);
   KeyMap.padIndex = static_cast<int8_t>(ReadByte(path, "PAD", 0));
   KeyMap.keyboardMode = ReadByte(path, "KEYBOARD", 0);
   // The chosen pad must be connected; a negative number (only possible in a

@@ -1,6 +1,9 @@
 #include "kit/file_source.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "kit/outside_file.h"
 
 namespace kit {
 namespace {
@@ -23,38 +26,26 @@ void SetFileSource(FileLoadFn load, FileResolveFn resolve) {
   g_resolve = std::move(resolve);
 }
 
-bool LoadFileBytes(const std::string& name, std::vector<uint8_t>& bytes) {
-  return g_load ? g_load(name, bytes) : LoadPlainFile(name, bytes);
+bool LoadFileBytes(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+  return g_load ? g_load(name, maxBytes, bytes) : LoadPlainFile(name, maxBytes, bytes);
 }
 
 std::string ResolveFileName(const std::string& name) {
   return g_resolve ? g_resolve(name) : ResolvePlainFile(name);
 }
 
-bool LoadPlainFile(const std::string& name, std::vector<uint8_t>& bytes) {
+bool LoadPlainFile(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  FILE* f = std::fopen(SlashPath(name).c_str(), "rb");
-  if (!f) return false;
-  bool ok = true;
-  uint8_t buf[65536];
-  for (;;) {
-    size_t n = std::fread(buf, 1, sizeof buf, f);
-    bytes.insert(bytes.end(), buf, buf + n);
-    if (n < sizeof buf) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok) bytes.clear();
-  return ok;
+  return ReadOutsideFile(SlashPath(name), maxBytes, &bytes, nullptr) == FileStatus::kOpened;
 }
 
 std::string ResolvePlainFile(const std::string& name) {
   std::string p = SlashPath(name);
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return std::string();
-  std::fclose(f);
+  int fd = -1;
+  if (OpenOutsideFile(p, O_RDONLY, UINT64_MAX, &fd, nullptr, nullptr) != FileStatus::kOpened) {
+    return std::string();
+  }
+  ::close(fd);
   return p;
 }
 

@@ -9,19 +9,21 @@
 
 namespace kit {
 
-// Reads the whole named file into bytes; false when it cannot be found or read.
-using FileLoadFn = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes)>;
+// Reads the whole named file into bytes; false when it cannot be found or
+// read, or when it holds more than maxBytes (checked before it is read).
+using FileLoadFn =
+    std::function<bool(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes)>;
 // Turns a name into the key under which the loaded asset is shared (two names
 // for the same file give the same key). Empty means "not found".
 using FileResolveFn = std::function<std::string(const std::string& name)>;
 
 // Either function may be empty to restore the default for it.
 void SetFileSource(FileLoadFn load, FileResolveFn resolve);
-bool LoadFileBytes(const std::string& name, std::vector<uint8_t>& bytes);
+bool LoadFileBytes(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 std::string ResolveFileName(const std::string& name);
 
-// The default readers: plain files, '\' taken as '/'.
-bool LoadPlainFile(const std::string& name, std::vector<uint8_t>& bytes);
+// The default readers: plain regular files, '\' taken as '/'.
+bool LoadPlainFile(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 std::string ResolvePlainFile(const std::string& name);
 
 }  // namespace kit

@@ -18,6 +18,10 @@ struct Image {
 // Largest side a picture may have; larger ones are refused before any pixel
 // memory is taken.
 constexpr uint32_t kMaxImageSide = 8192;
+// Largest picture file read: an uncompressed 32-bit TGA of the largest size
+// with the longest id field and colour map, rounded up. A larger file is
+// refused before it is read.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(kMaxImageSide) * kMaxImageSide * 4 + (1u << 20);
 
 // Where a reader writes the pixels: called once the picture's size is known
 // and checked, it returns the first of `height` rows, `stride` bytes apart

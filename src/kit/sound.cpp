@@ -108,7 +108,7 @@ void LunaSound::Finalize() {
 LSOUND LunaSound::CreateFromFile(const char* path, bool, bool, bool, bool) {
   if (!path) return -1;
   std::vector<uint8_t> bytes;
-  if (!kit::LoadFileBytes(path, bytes)) {
+  if (!kit::LoadFileBytes(path, kit::kMaxWavFileBytes, bytes)) {
     std::fprintf(stderr, "kit: sound cannot be read: %s\n", path);
     return -1;
   }

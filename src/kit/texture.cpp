@@ -38,7 +38,7 @@ uint32_t NextPowerOfTwo(uint32_t v) {
 bool ReadPicture(CTexture* t) {
   const char* path = t->source.c_str();
   std::vector<uint8_t> bytes;
-  if (!LoadFileBytes(path, bytes)) {
+  if (!LoadFileBytes(path, kMaxPictureFileBytes, bytes)) {
     std::fprintf(stderr, "kit: picture cannot be read: %s\n", path);
     return false;
   }

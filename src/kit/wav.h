@@ -19,6 +19,8 @@ struct PcmSound {
 constexpr uint32_t kMixRate = 44100;
 // The largest data chunk accepted (about six minutes of CD-quality stereo).
 constexpr uint32_t kMaxWavDataBytes = 64u << 20;
+// Largest sound file read: the largest data chunk and room for the others.
+constexpr uint64_t kMaxWavFileBytes = kMaxWavDataBytes + (1u << 20);
 
 bool DecodeWav(const uint8_t* data, size_t size, PcmSound& out, std::string& error);
 // Linear resampling to kMixRate, two channels interleaved.

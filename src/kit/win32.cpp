@@ -2,6 +2,7 @@
 // code pages through iconv, dlopen, folders and the monotonic clock.
 #include "kit/win32.h"
 
+#include "kit/outside_file.h"
 #include "kit/terminal.h"
 
 #include <SDL.h>
@@ -187,8 +188,14 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR path) {
   if (!section || !key || !path) return (UINT)defaultValue;
-  std::ifstream in(SlashPath(path), std::ios::binary);
-  if (!in) return (UINT)defaultValue;
+  // Read by the rule for outside files: a pipe or a device never blocks the
+  // start and nothing larger than a profile could be is read.
+  std::string text;
+  if (kit::ReadOutsideFile(SlashPath(path), kMaxProfileFileBytes, &text, nullptr) !=
+      kit::FileStatus::kOpened) {
+    return (UINT)defaultValue;
+  }
+  std::istringstream in(text);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {

@@ -54,6 +54,9 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type);
 // wins; leading blanks, an optional sign, a 0x / 0o / 0b prefix, digits up to
 // the first non-digit. A missing file, section or key, or an empty value,
 // gives the default.
+// The profile file is read only when it is a regular file of at most
+// kMaxProfileFileBytes; otherwise every key gives its default.
+constexpr uint64_t kMaxProfileFileBytes = 1u << 20;
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR path);
 
 // Code page conversions with Windows' length rules: a source length of -1

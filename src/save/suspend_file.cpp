@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "battle/field/battle_field.h"
@@ -12,6 +11,7 @@
 #include "battle/items/item.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
+#include "kit/outside_file.h"
 #include "save/save_file.h"
 #include "save/save_lines.h"
 #include "save/slot_file.h"
@@ -156,14 +156,8 @@ bool WriteSuspendSaves() {
   // after all, the old mid-battle file is put back, so the pair on disk
   // always belongs together.
   std::string previousBattle;
-  std::ifstream old(battlePath, std::ios::binary);
-  const bool hadBattle = old.is_open();
-  if (hadBattle) {
-    std::ostringstream bytes;
-    bytes << old.rdbuf();
-    previousBattle = bytes.str();
-  }
-  old.close();
+  const bool hadBattle = kit::ReadOutsideFile(battlePath, kSaveFileMaxBytes, &previousBattle,
+                                              nullptr) == kit::FileStatus::kOpened;
   if (!CommitSaveTempFile(battlePath)) {
     DiscardSaveTempFile(slotPath);
     return false;

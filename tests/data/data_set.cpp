@@ -30,7 +30,7 @@ bool OpenDataPack() {
   return ok;
 }
 
-bool Load(const std::string& name, std::vector<uint8_t>& bytes) { return LoadThroughPacks(name, bytes); }
+bool Load(const std::string& name, std::vector<uint8_t>& bytes) { return LoadThroughPacks(name, kPackLoadMaxBytes, bytes); }
 
 std::string ReadSource(const std::string& relative) {
   std::ifstream in(std::string(Q_SOURCE_DIR) + "/" + relative, std::ios::binary);

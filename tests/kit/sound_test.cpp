@@ -61,7 +61,10 @@ std::vector<uint8_t> OneSecondWav() {
 
 TEST(SoundEffects, PlayStartsAVoiceThatStopEnds) {
   harness::UseHeadlessDrivers();
-  kit::SetFileSource([](const std::string&, std::vector<uint8_t>& b) { b = OneSecondWav(); return true; },
+  kit::SetFileSource([](const std::string&, uint64_t, std::vector<uint8_t>& b) {
+                       b = OneSecondWav();
+                       return true;
+                     },
                      nullptr);
   LunaSound::Initialize();
   LSOUND s = LunaSound::CreateFromFile("SE/long.wav", 1, 1, 1, 1);

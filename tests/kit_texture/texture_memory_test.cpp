@@ -19,7 +19,8 @@ namespace {
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(kit::LoadPlainFile(std::string(Q_SOURCE_DIR) + "/tests/fixtures/kit/" + name, bytes))
+  EXPECT_TRUE(kit::LoadPlainFile(std::string(Q_SOURCE_DIR) + "/tests/fixtures/kit/" + name,
+                                  kit::kMaxPictureFileBytes, bytes))
       << name;
   return bytes;
 }

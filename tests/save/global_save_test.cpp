@@ -1,10 +1,12 @@
 // The global save file: reading it back field by field, the shared line
 // rules, and writing it without ever leaving a broken file behind.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,17 @@ class GlobalSaveTest : public ::testing::Test {
   std::string root_;
   std::string path_;
 };
+
+// Entries of the save folder other than the given file: temporary files left behind.
+std::vector<std::string> OtherEntries(const std::string& path) {
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  std::vector<std::string> out;
+  for (const std::string& entry : harness::ListFolder(folder)) {
+    if (entry != name) out.push_back(entry);
+  }
+  return out;
+}
 
 std::string Lines(const std::vector<std::string>& lines, const char* eol = "\r\n") {
   std::string s;
@@ -110,7 +123,7 @@ TEST_F(GlobalSaveTest, WritesThirteenCrLfLinesThatReadBackTheSame) {
   ASSERT_TRUE(WriteGlobalSave());
   EXPECT_EQ(harness::ReadWholeFile(path_),
             "80 20 50\r\n3599999\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
-  EXPECT_NE(access(SaveTempPath(path_).c_str(), F_OK), 0) << "no temporary file is left";
+  EXPECT_EQ(OtherEntries(path_), std::vector<std::string>{}) << "no temporary file is left";
 
   InitSystemData();
   LoadGlobalSave();
@@ -153,13 +166,21 @@ TEST_F(GlobalSaveTest, WriterKilledBeforeTheRenameLeavesThePreviousFile) {
 TEST_F(GlobalSaveTest, FailedWriteKeepsTheOldFileAndReportsFalse) {
   const std::string previous = "1 2 3\r\n";
   harness::WriteWholeFile(path_, previous);
-  // The temporary file cannot be created: a folder stands in its place.
-  ASSERT_EQ(mkdir(SaveTempPath(path_).c_str(), 0755), 0);
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(WriteGlobalSave());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("globalsave.dat"), std::string::npos);
+  // The temporary file cannot be written whole: the disk is full (here, the
+  // process may write no more than four bytes to a file).
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(WriteGlobalSave() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reports false";
   EXPECT_EQ(harness::ReadWholeFile(path_), previous);
-  rmdir(SaveTempPath(path_).c_str());
+  EXPECT_EQ(OtherEntries(path_), std::vector<std::string>{}) << "no temporary file is left";
 
   // The target itself cannot be replaced (it is a folder): nothing is lost
   // and no temporary file stays behind.
@@ -167,8 +188,8 @@ TEST_F(GlobalSaveTest, FailedWriteKeepsTheOldFileAndReportsFalse) {
   ASSERT_EQ(mkdir(path_.c_str(), 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteGlobalSave());
-  testing::internal::GetCapturedStderr();
-  EXPECT_NE(access(SaveTempPath(path_).c_str(), F_OK), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("globalsave.dat"), std::string::npos);
+  EXPECT_EQ(OtherEntries(path_), std::vector<std::string>{});
   rmdir(path_.c_str());
 }
 

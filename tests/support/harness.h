@@ -103,5 +103,7 @@ std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h,
 // A whole file's bytes ("" when it cannot be read), and a file written whole.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The names in a folder (without "." and ".."), sorted; empty when it cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
 
 }  // namespace harness
