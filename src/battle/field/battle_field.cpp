@@ -7,6 +7,7 @@
 #include "battle/field/battle_state.h"
 #include "battle/field/obstacle.h"
 #include "battle/field/trap.h"
+#include "battle/scene/battle_effects.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
@@ -26,12 +27,13 @@ BattleField::BattleField() {
 }
 
 // At exit the lists go in the shut-down's order: traps, obstacles, enemies,
-// then the fourteen roster characters, each object with its list. The
-// effect records belong to the effect pool.
+// the effect pool, then the fourteen roster characters, each object with its
+// list.
 BattleField::~BattleField() {
   for (CTrapBaseObject* trap : traps) delete trap;
   for (CObject_HitBlock* obstacle : obstacles) delete obstacle;
   for (CEnemyCharacter* enemy : enemies) delete enemy;
+  for (EffectRecord* effect : effects) delete effect;
   for (CPlayerCharacter* player : players) delete player;
 }
 

@@ -42,7 +42,7 @@ constexpr int32_t kTrapPresent = 5;
 struct BattleField {
   BattleField();
   // Frees what is left in the lists at exit: the stage's traps, obstacles
-  // and enemies (as FreeStageUnits), then the roster characters.
+  // and enemies (as FreeStageUnits), the effect pool and the roster.
   ~BattleField();
   BattleField(const BattleField&) = delete;
   BattleField& operator=(const BattleField&) = delete;
