@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/pack_file_system.h"
 #include "text/font_sprite.h"
 
 std::vector<CFontSprite2D*> FontTable;
@@ -21,6 +22,12 @@ void LoadGameFonts() {
     if (FontTable[i] != nullptr) LunaFontSprite::Release(FontTable[i]);
     FontTable[i] = LunaFontSprite::Create(kFontFiles[i], ".tga", true, 1024, false, 14);
     std::printf("【loadFontSprite】 FontFileName: %s\n", kFontFiles[i]);
+    if (FontTable[i] == nullptr) {
+      const bool found = PackFileSystem::Load(kFontFiles[i], nullptr, nullptr);
+      std::fprintf(stderr, "font: %s failed to load: %s; its text is not drawn\n", kFontFiles[i],
+                   found ? "the file is damaged or one of its sheet pictures is missing"
+                         : "the file is not found");
+    }
   }
 }
 

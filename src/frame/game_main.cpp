@@ -1,6 +1,7 @@
 #include "frame/game_main.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "assets/font_table.h"
@@ -20,13 +21,38 @@
 LCAMERA GameCamera = -1;
 LSURFACE GameDepthStencil = nullptr;
 
+namespace {
+
+// The two pack files, by slot.
+const char* const kPackFiles[] = {"data2.bin", "data.bin"};
+
+// Says once, on standard error, which pack file could not be used and why;
+// without it the user would only see every picture and sound go missing. A
+// pack that is not there at all is normal for data2.bin (it only adds to
+// data.bin), so missing packs are named only when none is there at all.
+void ReportUnusablePacks() {
+  bool noneThere = true;
+  for (uint32_t slot = 0; slot < 2; ++slot) {
+    if (PackFileSystem::PackProblem(slot) != "not found") noneThere = false;
+  }
+  for (uint32_t slot = 0; slot < 2; ++slot) {
+    const std::string problem = PackFileSystem::PackProblem(slot);
+    if (problem.empty() || (!noneThere && problem == "not found")) continue;
+    std::fprintf(stderr, "files: pack file %s in the program folder cannot be used: %s\n",
+                 kPackFiles[slot], problem.c_str());
+  }
+}
+
+}  // namespace
+
 bool GameInit() {
   Application::SetApplicationName("Quarrendel! R51　こんなの作ってるよver_b");
   Application::SetScreenInfo(1280, 720, true);
   Application::SetFrameRate(60);
   Application::EnableMouseCursor();
-  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
-  PackFileSystem::RegisterPack(1, "data", "data.bin");
+  PackFileSystem::RegisterPack(0, "data2", kPackFiles[0]);
+  PackFileSystem::RegisterPack(1, "data", kPackFiles[1]);
+  ReportUnusablePacks();
   UsePackFilesForKit();  // pictures and sounds come through the same lookup
   Application::SetUseOption(3);  // input and sound
   LunaSound::SetAyameFolder(".");

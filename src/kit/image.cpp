@@ -208,6 +208,13 @@ bool DecodeTgaTo(const uint8_t* data, size_t size, const PixelTarget& target, st
     error = "TGA pixels cut short";
     return false;
   }
+  // A run packet (a head byte and one pixel) gives at most 128 pixels, so
+  // the stored bytes bound the pixels they can fill: check before the
+  // picture's memory is asked for.
+  if (rle && (size - pos) / (1 + bpp) < (count + 127) / 128) {
+    error = "TGA run data too short for the picture's size";
+    return false;
+  }
   size_t stride = 0;
   uint8_t* first = target(w, h, stride);
   if (!first || stride < (size_t)w * 4) {

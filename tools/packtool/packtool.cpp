@@ -30,6 +30,7 @@
 #include "files/lzss_encoder.h"
 #include "files/pack_file_system.h"
 #include "files/pack_writer.h"
+#include "kit/outside_file.h"
 
 namespace fs = std::filesystem;
 
@@ -53,19 +54,26 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
   return files::ConvertText(to, from, in, out);
 }
 
-bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open " + path.string();
-    return false;
+// Reads an input file by the game's rule for outside files: a regular file
+// of at most maxBytes, opened without waiting (a pipe or a device is refused).
+bool ReadWholeFile(const fs::path& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
+                   std::string* error) {
+  std::string reason;
+  switch (kit::ReadOutsideFile(path.string(), maxBytes, bytes, &reason)) {
+    case kit::FileStatus::kOpened:
+      return true;
+    case kit::FileStatus::kMissing:
+      *error = "cannot open " + path.string() + ": " + reason;
+      return false;
+    case kit::FileStatus::kRefused:
+      break;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    *error = "cannot read " + path.string();
-    return false;
-  }
-  return true;
+  *error = "cannot use " + path.string() + ": " + reason;
+  return false;
 }
+
+// A pack's offsets and sizes are 32-bit, so no pack is larger than this.
+constexpr uint64_t kMaxPackFileBytes = uint64_t(0xFFFFFFFFu) * 2;
 
 bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -86,7 +94,7 @@ struct Pack {
 };
 
 bool ReadPack(const std::string& path, Pack* pack, std::string* error) {
-  if (!ReadWholeFile(path, &pack->bytes, error)) return false;
+  if (!ReadWholeFile(path, kMaxPackFileBytes, &pack->bytes, error)) return false;
   const std::vector<uint8_t>& b = pack->bytes;
   PackHeader header{};
   if (b.size() < sizeof header) {
@@ -156,7 +164,9 @@ int Build(const std::string& outPath, const std::string& dir, std::vector<std::s
     }
     if (s.name.size() + 1 > kPackPathMax) return Fail("\"" + name + "\": name too long");
     std::string error;
-    if (!ReadWholeFile(fs::path(dir) / name, &s.data, &error)) return Fail(error);
+    if (!ReadWholeFile(fs::path(dir) / name, kPackLoadMaxBytes, &s.data, &error)) {
+      return Fail(error);
+    }
     s.raw = MatchesAny(globs, name);
     sources.push_back(std::move(s));
   }
@@ -211,7 +221,7 @@ int Extract(const std::string& path, const std::string& name, const std::string&
 int CompressFile(const std::string& inPath, const std::string& outPath) {
   std::vector<uint8_t> data;
   std::string error;
-  if (!ReadWholeFile(inPath, &data, &error)) return Fail(error);
+  if (!ReadWholeFile(inPath, files::kMaxEncodedSize, &data, &error)) return Fail(error);
   if (data.empty()) return Fail(inPath + ": an empty file cannot be stored compressed");
   if (data.size() > files::kMaxEncodedSize) return Fail(inPath + ": too large to compress");
   if (!WriteWholeFile(outPath, files::LzssEncode(data.data(), data.size()), &error)) {

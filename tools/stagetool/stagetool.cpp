@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "battle/stage/stage_setup.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
+#include "kit/outside_file.h"
 #include "kit/win32.h"
 
 namespace {
@@ -230,12 +229,16 @@ void DumpEnemy(Json& j, const CEnemyCharacter& e) {
 }
 
 int Dump(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "stagetool: cannot open %s\n", path);
+  // Read by the game's rule for outside files: a regular file no larger than
+  // any stage file, opened without waiting.
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  const kit::FileStatus status = kit::ReadOutsideFile(path, kMaxStageFileBytes, &bytes, &reason);
+  if (status != kit::FileStatus::kOpened) {
+    std::fprintf(stderr, "stagetool: cannot %s %s: %s\n",
+                 status == kit::FileStatus::kMissing ? "open" : "use", path, reason.c_str());
     return 1;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   CStageInfo info;
   std::string error;
   if (!TryParseStageBytes(bytes.data(), bytes.size(), info.model, &error)) {
