@@ -256,7 +256,8 @@ bool CreateMainWindow(const char* titleCp932, int width, int height, bool window
     std::vector<uint8_t> bytes;
     Image icon;
     std::string error;
-    if (LoadPlainFile(iconPath, kMaxPictureFileBytes, bytes) && DecodeImage(bytes.data(), bytes.size(), icon, error)) {
+    if (LoadPlainFile(iconPath, kMaxPictureFileBytes, bytes) &&
+        DecodeImage(bytes.data(), bytes.size(), icon, error)) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), (int)icon.width,
                                                           (int)icon.height, 32,
                                                           (int)icon.width * 4,
