@@ -16,6 +16,8 @@
 #include "frame/game_main.h"
 #include "frame/scene.h"
 #include "kit/image.h"
+#include "save/slot_file.h"
+#include "screens/chapter_flow.h"
 #include "support/harness.h"
 
 namespace session {
@@ -72,6 +74,14 @@ inline uint64_t Run(const std::function<bool(Frame&)>& script, uint64_t maxFrame
 inline void EnterBattle() {
   CurrentScene = SCENE_BATTLE;
   StartBattle();
+}
+
+// A new game in the current slot (party, starting items), already at its
+// battle, as the road from the title leaves it.
+inline void EnterNewGameBattle() {
+  StartNewGameInSlot();
+  g_ChapterProgress.step = CHAPTER_STEP_BATTLE;
+  EnterBattle();
 }
 
 // A picture of the built data set, decoded.

@@ -156,4 +156,50 @@ TEST_F(ScreenPixels, MapUnitsHudStatusWindowMenuAndGameOver) {
   EXPECT_EQ(stage, DONE);
 }
 
+// The trial end: the thank-you pieces over their band with no HUD column,
+// then the closing message on the parchment with its five lines.
+TEST_F(ScreenPixels, TrialEndPiecesThenTheClosingMessage) {
+  enum Stage { START, PIECES, MESSAGE, DONE } stage = START;
+  const kit::Image story = Picture("img/arasuji/arasuji_trial.png");
+  session::Run([&](Frame& f) {
+    const BattleScene& s = g_BattleScene;
+    switch (stage) {
+      case START:
+        if (f.index() == 2) session::EnterBattle();
+        if (f.index() == 5) {
+          for (CEnemyCharacter* e : g_BattleField.enemies) e->dead = 1;
+        }
+        if (f.index() > 5 && s.phase == PHASE_TRIAL_END) stage = PIECES;
+        return f.index() < 20;
+      case PIECES: {
+        if (s.phaseFrame < 100) return true;
+        const harness::Image shot = f.LastFrame();
+        EXPECT_GT(ShareShown(shot, endings_, 1280, 475, 318, 114, 332, 242, 3), 0.8) << "left piece";
+        EXPECT_GT(ShareShown(shot, endings_, 1598, 475, 318, 114, 650, 241, 3), 0.8) << "right piece";
+        EXPECT_LT(ShareShown(shot, mapWindow_, 0, 296, 202, 722, 1078, 0), 0.3) << "no HUD column";
+        Keep(shot, "trial-end");
+        f.Press(session::kKeyDecide);
+        stage = MESSAGE;
+        return true;
+      }
+      case MESSAGE: {
+        if (s.phaseFrame < 530) return f.index() < 400;
+        const harness::Image shot = f.LastFrame();
+        EXPECT_GT(ShareShown(shot, story, 0, 359, 1003, 359, 146, 59), 0.8) << "heading panel";
+        EXPECT_GT(DarkPixels(shot, 270, 425, 500, 24), 400) << "first line";
+        EXPECT_GT(DarkPixels(shot, 270, 561, 500, 24), 400) << "last line";
+        EXPECT_LT(DarkPixels(shot, 270, 527, 500, 24), 20) << "the empty line";
+        EXPECT_LT(ShareShown(shot, mapWindow_, 0, 296, 202, 722, 1078, 0), 0.3) << "no HUD column";
+        Keep(shot, "trial-message");
+        stage = DONE;
+        return false;
+      }
+      case DONE:
+        return false;
+    }
+    return false;
+  });
+  EXPECT_EQ(stage, DONE);
+}
+
 }  // namespace

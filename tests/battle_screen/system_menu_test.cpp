@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "assets/screen_wipe.h"
+#include "save/system_data.h"
 #include "battle/scene/system_menu.h"
 #include "screen_fixture.h"
 
@@ -21,6 +22,15 @@ class SystemMenu : public ScreenTest {
   void SetActed(bool oneReady) {
     for (CPlayerCharacter* p : g_BattleField.players) p->acted = kActedDone;
     if (oneReady) Player(1).acted = kActedReady;
+  }
+  // The suspend box open on yes, 40 frames into the menu, no wipe running.
+  void AnswerYesToSuspend() {
+    ScreenWipe = ScreenWipeRecord{};
+    g_BattleScene.phase = PHASE_SYSTEM_MENU;
+    g_BattleScene.menuCursor = 3;
+    g_BattleScene.confirmOpen = 1;
+    g_BattleScene.confirmCursor = 0;
+    g_BattleScene.phaseFrame = 40;
   }
 };
 
@@ -110,6 +120,24 @@ TEST_F(SystemMenu, HelpKeySwitchesTheHelpLineAndThePointerFollowsTheEntry) {
   EXPECT_EQ(g_HelpCursor.pointerY, 210 + 35 * 3);
 }
 
+// Yes in the suspend box writes the slot's two files, then covers the screen
+// and starts leaving the battle.
+TEST_F(SystemMenu, SuspendWritesBothFilesAndLeaves) {
+  SystemData.currentSlot = 4;
+  AnswerYesToSuspend();
+  const std::vector<int32_t> sounds = Press(OK, [] { UpdateSystemMenu(g_BattleScene); });
+  EXPECT_EQ(sounds, std::vector<int32_t>{SE_MAINFOCUSDECIDE});
+  EXPECT_EQ(g_BattleScene.phase, PHASE_LEAVING);
+  EXPECT_EQ(g_BattleScene.leaving, 1);
+  EXPECT_EQ(g_BattleScene.phaseFrame, 0);
+  EXPECT_EQ(ScreenWipe.type, 7);
+  EXPECT_EQ(ScreenWipe.alpha, 255);
+  const std::string folder = SaveFolderPath();
+  EXPECT_FALSE(harness::ReadWholeFile(folder + "save04.dat").empty());
+  EXPECT_FALSE(harness::ReadWholeFile(folder + "save04chuukan.dat").empty());
+  SystemData.currentSlot = 0;
+}
+
 // When the save files cannot be written the battle is not left: the box
 // closes with the cancel sound and a line on standard error says why.
 TEST_F(SystemMenu, SuspendThatCannotWriteKeepsTheBattle) {
@@ -117,12 +145,7 @@ TEST_F(SystemMenu, SuspendThatCannotWriteKeepsTheBattle) {
   const std::string folder = SaveFolderPath();
   std::filesystem::remove_all(folder);
   std::ofstream(folder.substr(0, folder.size() - 1)) << "not a folder";
-  ScreenWipe = ScreenWipeRecord{};
-  g_BattleScene.phase = PHASE_SYSTEM_MENU;
-  g_BattleScene.menuCursor = 3;
-  g_BattleScene.confirmOpen = 1;
-  g_BattleScene.confirmCursor = 0;
-  g_BattleScene.phaseFrame = 40;
+  AnswerYesToSuspend();
   testing::internal::CaptureStderr();
   const std::vector<int32_t> sounds = Press(OK, [] { UpdateSystemMenu(g_BattleScene); });
   const std::string err = testing::internal::GetCapturedStderr();
