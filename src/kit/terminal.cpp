@@ -22,16 +22,20 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
+// Plain data only: the sinks outlive every destructor, since the C++ streams
+// may still flush into them while the program exits.
 struct Sink {
   int fd;
-  std::string pending;  // a lead byte waiting for its second byte
+  char pending;      // a lead byte waiting for its second byte
+  bool hasPending;
 };
 
 ssize_t CookieWrite(void* cookie, const char* data, size_t size) {
   Sink& sink = *static_cast<Sink*>(cookie);
-  std::string text = sink.pending;
+  std::string text;
+  if (sink.hasPending) text += sink.pending;
   text.append(data, size);
-  sink.pending.clear();
+  sink.hasPending = false;
   size_t whole = 0;
   while (whole < text.size()) {
     if (!IsLeadByte((unsigned char)text[whole])) {
@@ -42,16 +46,23 @@ ssize_t CookieWrite(void* cookie, const char* data, size_t size) {
       break;
     }
   }
-  sink.pending = text.substr(whole);
+  if (whole < text.size()) {
+    sink.pending = text[whole];
+    sink.hasPending = true;
+  }
   const std::string out = Cp932ToUtf8(text.data(), whole);
   WriteAll(sink.fd, out.data(), out.size());
   return (ssize_t)size;
 }
 
-FILE* OpenConverting(int fd, int mode) {
+// One sink per descriptor, for the life of the process.
+Sink g_outSink{1, 0, false};
+Sink g_errSink{2, 0, false};
+
+FILE* OpenConverting(Sink& sink, int mode) {
   cookie_io_functions_t io = {};
   io.write = CookieWrite;
-  FILE* f = fopencookie(new Sink{fd, {}}, "w", io);
+  FILE* f = fopencookie(&sink, "w", io);
   if (f) setvbuf(f, nullptr, mode, BUFSIZ);
   return f;
 }
@@ -76,8 +87,8 @@ Utf8Terminal::Utf8Terminal() {
   if (g_depth++ > 0) return;
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!g_convertingOut) g_convertingOut = OpenConverting(1, isatty(1) ? _IOLBF : _IOFBF);
-  if (!g_convertingErr) g_convertingErr = OpenConverting(2, _IONBF);
+  if (!g_convertingOut) g_convertingOut = OpenConverting(g_outSink, isatty(1) ? _IOLBF : _IOFBF);
+  if (!g_convertingErr) g_convertingErr = OpenConverting(g_errSink, _IONBF);
   if (g_convertingOut) {
     g_savedOut = stdout;
     stdout = g_convertingOut;

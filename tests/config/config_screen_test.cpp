@@ -56,6 +56,10 @@ class ConfigScreenTest : public ::testing::Test {
     MusicPlayer = nullptr;
     for (LSOUND& s : SoundEffectTable) s = -1;
     if (kit::IsRecording()) kit::StopRecording();
+    if (SpriteTable.size() > 12 && SpriteTable[12].sprite != nullptr && SpriteTable[12].texture == nullptr) {
+      LunaSprite::Release(SpriteTable[12].sprite);
+      SpriteTable[12].sprite = nullptr;
+    }
   }
   // One frame with the given keys newly pressed; returns the kit calls made.
   std::vector<kit::RecordedCall> Press(ButtonMask keys) {

@@ -49,6 +49,13 @@ class ScreenTest : public ::testing::Test {
     if (kit::IsRecording()) kit::StopRecording();
     for (int32_t i = 0; i < kSoundEffectCount; ++i) SoundEffectTable[i] = savedSounds_[i];
     InputMasks = InputMaskWords{};
+    // The empty batches made for the test go with it.
+    for (SpriteSlot& slot : SpriteTable) {
+      if (slot.sprite != nullptr && slot.texture == nullptr) {
+        LunaSprite::Release(slot.sprite);
+        slot.sprite = nullptr;
+      }
+    }
   }
 
   // The sound effects played since the last call, as table ids.
