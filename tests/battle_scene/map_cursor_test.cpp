@@ -1,0 +1,294 @@
+// The map cursor: key repeat, path input and its limits, the walk, the free
+// cursor's keys and the path arrows.
+#include <string>
+#include <vector>
+
+#include "battle/combat/combat_exchange.h"
+#include "battle/field/obstacle.h"
+#include "scene_fixture.h"
+
+namespace {
+
+class MapCursorTest : public SceneTest {};
+
+// Key repeat, one table: stretches of frames with a button held or not, and
+// the frames on which the cursor stepped.
+TEST_F(MapCursorTest, KeyRepeatTimeline) {
+  struct Stretch {
+    int frames;
+    ButtonMask raw;
+  };
+  const struct Case {
+    const char* what;
+    std::vector<Stretch> input;
+    std::vector<int> steps;  // frames (from 1) on which the cursor moved
+  } cases[] = {
+      {"held: the press, 18 frames later, then every 4th", {{30, kButtonRight}}, {1, 19, 23, 27}},
+      {"a one-frame release keeps the repeat: press, then 4 frames later",
+       {{20, kButtonRight}, {1, 0}, {10, kButtonRight}}, {1, 19, 22, 26, 30}},
+      {"two frames up end the repeat: the delay starts again",
+       {{20, kButtonRight}, {2, 0}, {20, kButtonRight}}, {1, 19, 23, 41}},
+      {"short taps step once each", {{1, kButtonRight}, {1, 0}, {1, kButtonRight}, {1, 0}}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapCursor = MapCursor();
+    RawButtons = PreviousButtons = 0;
+    PutCursor(0, 5);
+    std::vector<int> steps;
+    int frame = 0;
+    for (const Stretch& s : c.input) {
+      for (int i = 0; i < s.frames; ++i) {
+        ++frame;
+        const int before = g_MapCursor.cursorX;
+        Keys(s.raw);
+        MoveMapCursor();
+        if (g_MapCursor.cursorX != before) steps.push_back(frame);
+      }
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
+// The free cursor never leaves the map, nor the 100 x 100 grid when the
+// bounds say more.
+TEST_F(MapCursorTest, FreeCursorStaysOnTheMap) {
+  const struct Case {
+    int maxX, maxY;
+    int startX, startY;
+    ButtonMask key;
+    int endX, endY;
+  } cases[] = {
+      {19, 13, 19, 4, kButtonRight, 19, 4},
+      {19, 13, 0, 0, kButtonUp, 0, 0},
+      {19, 13, 0, 0, kButtonLeft, 0, 0},
+      {19, 13, 5, 13, kButtonDown, 5, 13},
+      {150, 150, 99, 99, kButtonRight, 99, 99},
+      {150, 150, 99, 99, kButtonDown, 99, 99},
+  };
+  for (const Case& c : cases) {
+    MapBounds.maxX = c.maxX;
+    MapBounds.maxY = c.maxY;
+    PutCursor(c.startX, c.startY);
+    Keys(0);
+    Keys(c.key);
+    MoveMapCursor();
+    EXPECT_EQ(g_MapCursor.cursorX, c.endX) << c.maxX << " " << c.startX;
+    EXPECT_EQ(g_MapCursor.cursorY, c.endY) << c.maxY << " " << c.startY;
+  }
+}
+
+// Path input: steps within the move points, the step back, the 20-code
+// store, and the cells a path may not enter.
+TEST_F(MapCursorTest, PathSteps) {
+  using Step = void (*)();
+  const Step R = StepPathRight, L = StepPathLeft, U = StepPathUp, D = StepPathDown;
+  const struct Case {
+    const char* what;
+    int move;
+    std::vector<Step> steps;
+    std::vector<int> codes;
+    int cursorX, cursorY;
+  } cases[] = {
+      {"within the move", 3, {R, R, D}, {6, 6, 2}, 12, 6},
+      {"the limit: only the step back is taken", 3, {R, R, R, R, U, L}, {6, 6}, 12, 5},
+      {"down then up is one shorter", 3, {D, U}, {}, 10, 5},
+      {"a long way round keeps every code", 5, {R, D, L, L, U}, {6, 2, 4, 4, 8}, 9, 5},
+      {"move 0 takes no step", 0, {R, D}, {}, 10, 5},
+      {"move 99 stops at 20 codes", 99, std::vector<Step>(25, L), std::vector<int>(10, 4), 0, 5},
+      {"an enemy refuses, an ally lets through", 4, {U, U, D, D, L}, {2, 4}, 9, 6},
+      {"a wall refuses", 3, {D, D, R, R}, {2, 6, 6}, 12, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeStageUnits(g_BattleField);
+    for (CPlayerCharacter* p : g_BattleField.players) p->deployed = 0;
+    Deploy(0, 10, 5);
+    Deploy(1, 10, 6);  // an ally below
+    AddEnemy(10, 4);   // an enemy above
+    auto* wall = new CObject_HitBlock();
+    wall->cellX = 10;
+    wall->cellY = 7;
+    g_BattleField.obstacles.push_back(wall);
+    RebuildOccupancyGrids(g_BattleField);
+    g_MapCursor = MapCursor();
+    PutCursor(10, 5);
+    g_MapCursor.movePoints = c.move;
+    for (Step s : c.steps) s();
+    std::vector<int> codes(g_MapCursor.pathCodes, g_MapCursor.pathCodes + g_MapCursor.pathLength);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(g_MapCursor.cursorX, c.cursorX);
+    EXPECT_EQ(g_MapCursor.cursorY, c.cursorY);
+  }
+}
+
+TEST_F(MapCursorTest, PathStoreNeverPassesTwentyCodes) {
+  MapBounds.maxX = 99;
+  Deploy(0, 0, 5);
+  RebuildOccupancyGrids(g_BattleField);
+  PutCursor(0, 5);
+  g_MapCursor.movePoints = 99;
+  for (int i = 0; i < 30; ++i) StepPathRight();
+  EXPECT_EQ(g_MapCursor.pathLength, kMaxPathCodes);
+  EXPECT_EQ(g_MapCursor.cursorX, 20);
+  StepPathLeft();  // the step back is still taken
+  EXPECT_EQ(g_MapCursor.pathLength, kMaxPathCodes - 1);
+}
+
+// A unit walks its path at 10 px a frame and 6 frames a cell, also a path
+// of the full 20 codes, then the command menu opens.
+TEST_F(MapCursorTest, WalkAlongAFullPath) {
+  MapBounds.maxX = 99;
+  CPlayerCharacter& grits = Deploy(0, 0, 5);
+  g_CombatExchange.unit2Id = 0;
+  g_MapCursor.pathLength = kMaxPathCodes;
+  for (int& code : g_MapCursor.pathCodes) code = PATH_RIGHT;
+  BeginUnitMove();
+  int frames = 0;
+  while (g_BattleScene.phase == PHASE_MOVE && frames < 1000) {
+    UpdatePlayerMoveAnimation();
+    ++frames;
+    if (frames == 3) {
+      EXPECT_FLOAT_EQ(grits.pixelX, 180.0f + 30.0f);
+    }
+  }
+  EXPECT_EQ(frames, 6 * kMaxPathCodes);
+  EXPECT_EQ(grits.cellX, 20);
+  EXPECT_FLOAT_EQ(grits.pixelX, CellToMapPixel(20));
+  EXPECT_EQ(g_BattleScene.phase, PHASE_COMMAND);
+}
+
+// The free cursor's keys on players, enemies and empty cells.
+TEST_F(MapCursorTest, FreeCursorKeys) {
+  const struct Case {
+    const char* what;
+    int cursorX, cursorY;
+    ButtonMask key;
+    int phase;
+    int endX, endY;
+  } cases[] = {
+      {"decide on a ready unit: path input", 2, 2, kButtonDecide, PHASE_PATH_INPUT, 2, 2},
+      {"decide on a done unit: nothing", 4, 2, kButtonDecide, PHASE_FREE_CURSOR, 4, 2},
+      {"status on a unit: the status window", 4, 2, kButtonStatus, PHASE_STATUS, 4, 2},
+      {"status on an enemy: the status window", 8, 8, kButtonStatus, PHASE_STATUS, 8, 8},
+      {"next unit on a player: the next ready one after it", 2, 2, kButtonNextUnit,
+       PHASE_FREE_CURSOR, 6, 2},
+      {"next unit on the last ready player: from the start", 6, 2, kButtonNextUnit,
+       PHASE_FREE_CURSOR, 2, 2},
+      {"next unit on an enemy: the next live enemy", 8, 8, kButtonNextUnit, PHASE_FREE_CURSOR,
+       12, 8},
+      {"next unit on the last enemy: from the start", 12, 8, kButtonNextUnit, PHASE_FREE_CURSOR,
+       8, 8},
+      {"next unit on an empty cell: the first ready player", 0, 0, kButtonNextUnit,
+       PHASE_FREE_CURSOR, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deploy(0, 2, 2);
+    Deploy(1, 4, 2).acted = kActedDone;
+    Deploy(6, 6, 2);
+    FreeStageUnits(g_BattleField);
+    AddEnemy(8, 8);
+    AddEnemy(10, 8).dead = 1;
+    AddEnemy(12, 8);
+    RebuildOccupancyGrids(g_BattleField);
+    g_BattleScene.phase = PHASE_FREE_CURSOR;
+    PutCursor(c.cursorX, c.cursorY);
+    Keys(0);
+    Keys(c.key);
+    UpdateFreeCursorPhase();
+    EXPECT_EQ(g_BattleScene.phase, c.phase);
+    EXPECT_EQ(g_MapCursor.cursorX, c.endX);
+    EXPECT_EQ(g_MapCursor.cursorY, c.endY);
+  }
+}
+
+TEST_F(MapCursorTest, NextUnitWithNoReadyPlayerStays) {
+  Deploy(0, 2, 2).acted = kActedDone;
+  PutCursor(0, 0);
+  Keys(kButtonNextUnit);
+  UpdateFreeCursorPhase();
+  EXPECT_EQ(g_MapCursor.cursorX, 0);
+  EXPECT_EQ(g_MapCursor.cursorY, 0);
+}
+
+// Decide at the path's end: a free cell starts the walk, a unit's cell is
+// refused, the start cell acts in place; cancel puts the unit back.
+TEST_F(MapCursorTest, PathDecideAndCancel) {
+  const struct Case {
+    const char* what;
+    std::vector<void (*)()> steps;
+    ButtonMask key;
+    int phase;
+  } cases[] = {
+      {"a free cell", {StepPathRight}, kButtonDecide, PHASE_MOVE},
+      {"the ally's cell", {StepPathDown}, kButtonDecide, PHASE_PATH_INPUT},
+      {"the start cell", {}, kButtonDecide, PHASE_MOVE},
+      {"cancel", {StepPathRight, StepPathRight}, kButtonCancel, PHASE_FREE_CURSOR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPlayerCharacter& grits = Deploy(0, 5, 5);
+    Deploy(1, 5, 6);
+    RebuildOccupancyGrids(g_BattleField);
+    PutCursor(5, 5);
+    g_BattleScene.phase = PHASE_FREE_CURSOR;
+    Keys(0);
+    Keys(kButtonDecide);
+    UpdateFreeCursorPhase();
+    ASSERT_EQ(g_BattleScene.phase, PHASE_PATH_INPUT);
+    EXPECT_EQ(grits.rangeShown, 1);
+    Keys(0);
+    for (auto s : c.steps) s();
+    Keys(c.key);
+    UpdateMovePathPhase();
+    EXPECT_EQ(g_BattleScene.phase, c.phase);
+    if (c.key == kButtonCancel) {
+      EXPECT_EQ(g_MapCursor.pathLength, 0);
+      EXPECT_EQ(g_MapCursor.cursorX, 5);
+      EXPECT_EQ(grits.rangeShown, 0);
+    }
+  }
+}
+
+// The arrow pieces of a path: tail, straight, corner and head pieces with
+// their angles, each at its cell minus the camera.
+TEST_F(MapCursorTest, PathArrowPieces) {
+  const struct Case {
+    const char* what;
+    std::vector<int> codes;
+    std::vector<std::string> pieces;  // source x, angle, screen x, screen y
+  } cases[] = {
+      {"empty: nothing", {}, {}},
+      {"one step right", {6}, {"592 0 260 320", "772 0 320 320"}},
+      {"straight down", {2, 2}, {"592 16384 260 320", "652 16384 260 380", "772 16384 260 440"}},
+      {"corners", {2, 4, 8, 6},
+       {"592 16384 260 320", "712 49152 260 380", "712 0 200 380", "712 16384 200 320",
+        "772 0 260 320"}},
+      {"up then right, right then up", {8, 6, 8},
+       {"592 49152 260 320", "712 16384 260 260", "712 49152 320 260", "772 49152 320 200"}},
+  };
+  g_BattleCamera.cameraX = 100;
+  g_BattleCamera.cameraY = 160;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapCursor = MapCursor();
+    g_MapCursor.pathStartX = 3;
+    g_MapCursor.pathStartY = 5;
+    g_MapCursor.pathLength = static_cast<int32_t>(c.codes.size());
+    for (size_t i = 0; i < c.codes.size(); ++i) g_MapCursor.pathCodes[i] = c.codes[i];
+    kit::StartRecording();
+    DrawMovePathArrows();
+    std::vector<std::string> pieces;
+    for (const kit::RecordedCall& call : kit::StopRecording()) {
+      if (call.op != "LunaSprite::DrawQuadRotated") continue;
+      EXPECT_EQ(slotOf_[call.object], 35);
+      EXPECT_EQ(call.src.y, 277);
+      pieces.push_back(std::to_string(int(call.src.x)) + " " + std::to_string(call.angle & 0xFFFF) +
+                       " " + std::to_string(int(call.dst.x)) + " " + std::to_string(int(call.dst.y)));
+    }
+    EXPECT_EQ(pieces, c.pieces);
+  }
+}
+
+}  // namespace
