@@ -55,13 +55,7 @@ CPlayerCharacter* ChosenPlayer() {
 }
 
 void StartPlayerPhase(BattleScene& scene) {
-  MapCursor& cursor = g_MapCursor;
-  if (!g_BattleField.players.empty() && g_BattleField.players[0] != nullptr) {
-    cursor.cursorX = g_BattleField.players[0]->cellX;
-    cursor.cursorY = g_BattleField.players[0]->cellY;
-  }
-  cursor.cursorPixelX = static_cast<float>(cursor.cursorX * 60);
-  cursor.cursorPixelY = static_cast<float>(cursor.cursorY * 60);
+  PutMapCursorOnFirstPlayer();
   scene.phaseFrame = 0;
   scene.phase = PHASE_PLAYER_BANNER;
   PhaseBanner& banner = g_PhaseBanner;

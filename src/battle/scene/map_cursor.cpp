@@ -45,6 +45,11 @@ int32_t LastRow() { return std::clamp(MapBounds.maxY, 0, kGridSide - 1); }
 
 bool OnMap(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x <= LastColumn() && y <= LastRow(); }
 
+// The side standing on a cell; none off the grid.
+int32_t SideAt(int32_t x, int32_t y) {
+  return IsGridCell(x, y) ? g_BattleField.unitSideGrid[GridIndex(x, y)] : kSideNone;
+}
+
 struct Direction {
   ButtonMask key;
   int32_t code;
@@ -208,14 +213,20 @@ void DrawArrowPiece(float sourceX, int32_t x, int32_t y, float z, int32_t angle)
 
 void InitMapCursor() { g_MapCursor = MapCursor(); }
 
-void ResetMapCursor() {
+void PutMapCursorOnFirstPlayer() {
   MapCursor& c = g_MapCursor;
   if (!g_BattleField.players.empty() && g_BattleField.players[0] != nullptr) {
-    c.cursorX = g_BattleField.players[0]->cellX;
-    c.cursorY = g_BattleField.players[0]->cellY;
+    // A unit a stored file put off the grid does not take the cursor there.
+    c.cursorX = std::clamp(g_BattleField.players[0]->cellX, 0, kGridSide - 1);
+    c.cursorY = std::clamp(g_BattleField.players[0]->cellY, 0, kGridSide - 1);
   }
   c.cursorPixelX = static_cast<float>(c.cursorX * 60);
   c.cursorPixelY = static_cast<float>(c.cursorY * 60);
+}
+
+void ResetMapCursor() {
+  MapCursor& c = g_MapCursor;
+  PutMapCursorOnFirstPlayer();
   c.selectedUnit = 0;
   c.cursorBlink = 0;
   c.swapPicked = 0;
@@ -362,7 +373,7 @@ void UpdateMovePathPhase() {
       c.stepFrame = 0;
     }
     // A path may pass through allies but never end on a unit's cell.
-    const int32_t side = g_BattleField.unitSideGrid[GridIndex(c.cursorX, c.cursorY)];
+    const int32_t side = SideAt(c.cursorX, c.cursorY);
     if (side != kSidePlayer && side != kSideEnemy) {
       PlaySe(SE_SHAKI);
       BeginUnitMove();

@@ -48,6 +48,8 @@ extern MapCursor g_MapCursor;
 void InitMapCursor();
 // Battle start: the cursor and the camera onto the first player.
 void ResetMapCursor();
+// The cursor cell onto the first player's cell, its pixel position with it.
+void PutMapCursorOnFirstPlayer();
 // Free cursor movement with key repeat (phase 2 and the preparation map mode).
 void MoveMapCursor();
 // Eases the cursor, moves the camera with it and draws the cursor frame
