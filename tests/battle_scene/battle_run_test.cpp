@@ -225,22 +225,23 @@ TEST_F(BattleRun, OnePlayerActionFromChoiceToWait) {
 }
 
 // Both banners: their length, their sound on their first counted frame and
-// the music dip around them, clamped at silence for low volume settings.
-TEST_F(BattleRun, BannersPlayTheirSoundAndDipTheMusic) {
-  const struct Case {
-    const char* what;
-    int volume;
-    float dip;
-    float back;
-  } cases[] = {
-      {"volume 80", 80, 0.5f, 0.8f},
-      {"volume 10: the dip stops at silence", 10, 0.0f, 0.1f},
-  };
+// the music dip around them, clamped at silence for low volume settings. The
+// run at volume 80 also reads the band back from the screen.
+struct BannerCase {
+  const char* what;
+  int volume;
+  float dip;
+  float back;
+};
+
+class BannerRun : public BattleRun, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(BannerRun, BannersPlayTheirSoundAndDipTheMusic) {
+  const BannerCase& c = GetParam();
   // Frame 46 draws the player's band resting at x 128 (the opening wipe is
   // gone, the label ends at x 741); on frame 92 the banner is over.
   harness::Image banner, later;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  {
     RecordingMusic music;
     SoundPlayer* realPlayer = nullptr;
     int32_t realBgm = 0;
@@ -267,7 +268,9 @@ TEST_F(BattleRun, BannersPlayTheirSoundAndDipTheMusic) {
           }
           if (frame < 186) return true;
           kit::StopRecording();
-          MusicPlayer = realPlayer;  // the game's shut-down frees the real one
+          // The game's shut-down frees the player it made itself.
+          MusicPlayer = realPlayer;
+          CurrentBgm = realBgm;
           return false;
         },
         [&] {
@@ -277,8 +280,6 @@ TEST_F(BattleRun, BannersPlayTheirSoundAndDipTheMusic) {
           CurrentBgm = 4;  // the battle track plays already
           SystemData.bgmVolume = c.volume;
         });
-    MusicPlayer = realPlayer;
-    CurrentBgm = realBgm;
 
     EXPECT_EQ(phaseAt[2], PHASE_PLAYER_BANNER);
     EXPECT_EQ(phaseAt[91], PHASE_PLAYER_BANNER);
@@ -304,6 +305,7 @@ TEST_F(BattleRun, BannersPlayTheirSoundAndDipTheMusic) {
       EXPECT_FLOAT_EQ(music.calls[i].target, expected[i].target) << i;
     }
   }
+  if (c.volume != 80) return;
 
   // The band reaches the screen: blue where it stands, gone after the banner.
   ASSERT_FALSE(banner.empty());
@@ -322,5 +324,13 @@ TEST_F(BattleRun, BannersPlayTheirSoundAndDipTheMusic) {
   EXPECT_GT(blue(banner), area * 7 / 10);
   EXPECT_LT(blue(later), area / 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, BannerRun,
+                         ::testing::Values(BannerCase{"volume 80", 80, 0.5f, 0.8f},
+                                           BannerCase{"volume 10: the dip stops at silence", 10,
+                                                      0.0f, 0.1f}),
+                         [](const ::testing::TestParamInfo<BannerCase>& info) {
+                           return "Volume" + std::to_string(info.param.volume);
+                         });
 
 }  // namespace

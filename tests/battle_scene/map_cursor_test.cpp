@@ -6,6 +6,8 @@
 #include "battle/combat/combat_exchange.h"
 #include "battle/field/obstacle.h"
 #include "scene_fixture.h"
+#include "screens/chapter_flow.h"
+#include "screens/prep_scene.h"
 
 namespace {
 
@@ -288,6 +290,47 @@ TEST_F(MapCursorTest, PathArrowPieces) {
                        " " + std::to_string(int(call.dst.x)) + " " + std::to_string(int(call.dst.y)));
     }
     EXPECT_EQ(pieces, c.pieces);
+  }
+}
+
+// The preparation screen's formation swap: pick one unit, then another (or
+// the same one), and cancel on an empty cell to leave the map mode.
+TEST_F(MapCursorTest, FormationSwap) {
+  const struct Case {
+    const char* what;
+    int secondX, secondY;
+    ButtonMask secondKey;
+    int gritsX, riaX;
+    int picked;
+    int prepMode;
+  } cases[] = {
+      {"two units trade cells", 7, 5, kButtonDecide, 7, 3, 0, PREP_MAP},
+      {"the same unit twice stays", 3, 5, kButtonDecide, 3, 7, 0, PREP_MAP},
+      {"cancel on a unit does nothing", 7, 5, kButtonCancel, 3, 7, 1, PREP_MAP},
+      {"cancel on an empty cell leaves the map mode", 5, 5, kButtonCancel, 3, 7, 1, PREP_MENU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapCursor = MapCursor();
+    g_PrepScene.mode = PREP_MAP;
+    g_ChapterProgress.hudNumber = 4;
+    CPlayerCharacter& grits = Deploy(0, 3, 5);
+    CPlayerCharacter& ria = Deploy(1, 7, 5);
+    PutCursor(3, 5);
+    Keys(0);
+    Keys(kButtonDecide);
+    UpdateFormationSwap();
+    ASSERT_EQ(g_MapCursor.swapPicked, 1);
+    PutCursor(c.secondX, c.secondY);
+    Keys(0);
+    Keys(c.secondKey);
+    UpdateFormationSwap();
+    EXPECT_EQ(grits.cellX, c.gritsX);
+    EXPECT_EQ(ria.cellX, c.riaX);
+    EXPECT_FLOAT_EQ(grits.pixelX, CellToMapPixel(c.gritsX));
+    EXPECT_EQ(g_MapCursor.swapPicked, c.picked);
+    EXPECT_EQ(g_PrepScene.mode, c.prepMode);
+    EXPECT_EQ(g_ChapterProgress.hudNumber, c.prepMode == PREP_MENU ? 1 : 4);
   }
 }
 
