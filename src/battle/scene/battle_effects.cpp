@@ -83,6 +83,7 @@ void UpdateTrapAlert(EffectRecord& e) {
 }  // namespace
 
 void CreateEffectPool() {
+  // The battle field owns the records and frees them when it goes.
   BattleField& field = g_BattleField;
   for (EffectRecord* e : field.effects) delete e;
   field.effects.clear();
