@@ -88,6 +88,12 @@ SaveLineReader SaveLineReader::FromText(std::string text) {
   return reader;
 }
 
+void SaveLineReader::Rewind() {
+  in_->clear();
+  in_->seekg(0);
+  failed_ = false;
+}
+
 std::string SaveLineReader::NextLine() {
   std::string line;
   if (!open_ || failed_) return line;

@@ -35,6 +35,8 @@ class SaveLineReader {
   // The next line (without its line break).
   std::string NextLine();
   bool Failed() const { return failed_; }
+  // Back to the first line, to read the same contents again.
+  void Rewind();
 
  private:
   SaveLineReader() = default;

@@ -134,8 +134,61 @@ bool WriteBattleSuspendFile() {
       BuildBattleSuspendText(g_BattleField, g_ItemStore));
 }
 
+namespace {
+
+// Whether two lines agree on every number both hold among their first most.
+bool LinesAgree(const std::string& a, const std::string& b, int32_t most) {
+  const SaveLineNumbers x = ScanSaveLine(a, most);
+  const SaveLineNumbers y = ScanSaveLine(b, most);
+  for (int32_t i = 0; i < std::min(x.count, y.count); ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t CharacterWhereSuspendFilesDisagree(SaveLineReader& slotFile, SaveLineReader& battleFile,
+                                           size_t playerCount) {
+  // The slot file's characters follow its slot flag, chapter, scene and HUD
+  // number; the mid-battle file starts with them.
+  for (int i = 0; i < 4; ++i) slotFile.NextLine();
+  // Numbers compared per line: the party and sortie flags (the mid-battle
+  // file adds the fall after them), the cell, the twelve numbers, acted.
+  const int32_t compared[4] = {2, 2, 12, 1};
+  for (size_t c = 0; c < playerCount; ++c) {
+    for (int32_t most : compared) {
+      if (!LinesAgree(slotFile.NextLine(), battleFile.NextLine(), most)) {
+        return static_cast<int32_t>(c);
+      }
+    }
+  }
+  return -1;
+}
+
 void LoadBattleSuspendFile() {
-  SaveLineReader reader(SaveFilePath(BattleSuspendFileName(SystemData.currentSlot)));
+  const int32_t slot = SystemData.currentSlot;
+  const std::string battlePath = SaveFilePath(BattleSuspendFileName(slot));
+  SaveLineReader reader(battlePath);
+  if (reader.IsOpen()) {
+    // A suspend cut off between its two renames leaves a new mid-battle
+    // file beside the old slot file. Laid over the old game it would mix two
+    // battles, so such a file is not used: the battle then starts as its
+    // stage sets it up, with the slot file's characters, as without one.
+    const std::string slotPath = SaveFilePath(SlotFileName(slot));
+    SaveLineReader slotFile(slotPath);
+    const int32_t apart =
+        CharacterWhereSuspendFilesDisagree(slotFile, reader, g_BattleField.players.size());
+    if (apart >= 0) {
+      std::fprintf(stderr,
+                   "save: %s was left by another suspend than %s (character %d differs); "
+                   "the battle starts as its stage sets it up\n",
+                   battlePath.c_str(), slotPath.c_str(), apart);
+      reader = SaveLineReader::FromText("");
+    } else {
+      reader.Rewind();
+    }
+  }
   ReadBattleSuspendFile(reader, g_BattleField, g_ItemStore);
 }
 

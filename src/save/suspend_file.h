@@ -3,6 +3,7 @@
 // by position to the lists the stage set-up rebuilds; only traps are counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,16 @@ std::string BuildBattleSuspendText(const BattleField& field, const ItemStore& st
 // unit's pixel position follows its cell, every trap ends untriggered and
 // hidden.
 void ReadBattleSuspendFile(SaveLineReader& reader, BattleField& field, ItemStore& store);
+
+// Both files of a suspend are written from the same characters, so each
+// character's record (party and sortie flags, cell, the twelve numbers,
+// acted) reads the same in both. Gives the first character, by list
+// position, for which the mid-battle file holds a number that differs from
+// the slot file's: the mid-battle file is then left from another suspend.
+// -1 when they agree; a line or number that either file lacks decides
+// nothing, so a short file and a missing slot file agree.
+int32_t CharacterWhereSuspendFilesDisagree(SaveLineReader& slotFile, SaveLineReader& battleFile,
+                                           size_t playerCount);
 
 // Runs in WriteSuspendSaves after both new files are complete on disk and
 // before either replaces the old one (null: nothing). A test can stop the

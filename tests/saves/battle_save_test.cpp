@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "battle/field/occupancy_grid.h"
@@ -165,6 +166,70 @@ TEST_F(BattleSave, MissingBattleFileStartsTheStageWithTheSlotsCharacters) {
   EXPECT_EQ(Player(PLAYER_GRITS)->cellX, 3) << "the stage's start cell";
   EXPECT_EQ(Player(PLAYER_GRITS)->pixelX, (3 + 3) * 60.0f);
   EXPECT_EQ(Enemy(0)->dead, 0);
+}
+
+// A suspend cut off between its two renames leaves the new mid-battle file
+// beside the old slot file. Their characters then disagree, and the stray
+// mid-battle file is not laid over the old game: the battle starts as its
+// stage sets it up, with the old slot file's characters. Files whose
+// characters agree, or that lack lines, are read as before.
+TEST_F(BattleSave, BattleFileLeftBesideAnOlderSlotFileIsNotUsed) {
+  struct Row {
+    const char* name;
+    std::function<void()> beforeSecondSuspend;
+    bool oldSlotFileBack;     // the state a cut between the renames leaves
+    int battleLinesKept;      // 0: the whole mid-battle file
+    bool used;
+    int32_t gritsCellX;
+    uint8_t enemyDead;
+  } rows[] = {
+      {"a character moved", [] { SetGridPosition(Player(PLAYER_GRITS), 6, 6); }, true, 0, false,
+       3, 0},
+      {"a character gained a level", [] { Player(PLAYER_RIA)->level += 1; }, true, 0, false, 3,
+       0},
+      {"a character acted", [] { Player(PLAYER_NINY)->acted = kActedDone; }, true, 0, false, 3,
+       0},
+      // The slot file of this suspend would read the same as the old one.
+      {"only an enemy fell", [] { Enemy(0)->dead = 1; }, true, 0, true, 3, 1},
+      {"the pair, the mid-battle file ending within the first character",
+       [] { SetGridPosition(Player(PLAYER_GRITS), 6, 6); }, false, 2, true, 6, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove(SlotPath().c_str());
+    std::remove(BattlePath().c_str());
+    NewGameInBattle(0);
+    SetUpShippedStage();
+    const int32_t level = Player(PLAYER_RIA)->level;
+    ASSERT_TRUE(WriteSuspendSaves());
+    const std::string oldSlot = harness::ReadWholeFile(SlotPath());
+    row.beforeSecondSuspend();
+    ASSERT_TRUE(WriteSuspendSaves());
+    if (row.oldSlotFileBack) harness::WriteWholeFile(SlotPath(), oldSlot);
+    if (row.battleLinesKept > 0) {
+      std::string battle = harness::ReadWholeFile(BattlePath());
+      size_t end = 0;
+      for (int i = 0; i < row.battleLinesKept; ++i) end = battle.find("\r\n", end) + 2;
+      harness::WriteWholeFile(BattlePath(), battle.substr(0, end));
+    }
+    const std::string battleOnDisk = harness::ReadWholeFile(BattlePath());
+
+    ForgetTheGame();
+    testing::internal::CaptureStderr();
+    LoadTheBattle();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (row.used) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("save00chuukan.dat"), std::string::npos) << said;
+      EXPECT_EQ(Player(PLAYER_RIA)->level, level) << "the slot file's characters";
+      EXPECT_EQ(Player(PLAYER_NINY)->acted, kActedReady);
+    }
+    EXPECT_EQ(Player(PLAYER_GRITS)->cellX, row.gritsCellX);
+    EXPECT_EQ(Player(PLAYER_GRITS)->pixelX, (row.gritsCellX + 3) * 60.0f);
+    EXPECT_EQ(Enemy(0)->dead, row.enemyDead);
+    EXPECT_EQ(harness::ReadWholeFile(BattlePath()), battleOnDisk) << "the file is left alone";
+  }
 }
 
 // The slot file keeps an item the table does not know in its place, and
