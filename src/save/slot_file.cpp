@@ -174,12 +174,13 @@ void LoadSlotFile() {
       ResetMapCursor();
       break;
     case SCENE_TITLE:
-    case SCENE_CONFIG:
     case SCENE_CHAPTER_TITLE:
       break;
     default:
       // A scene that runs nothing would leave a blank screen with no way
-      // out: such a file goes back to the title.
+      // out: such a file goes back to the title. The configuration screen
+      // on its own is one of them: it is drawn and left only from the
+      // title, and the game never saves it as a scene.
       std::fprintf(stderr, "save: slot %d names scene %d; back to the title\n",
                    SystemData.currentSlot, CurrentScene);
       CurrentScene = SCENE_TITLE;
