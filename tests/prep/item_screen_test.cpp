@@ -331,4 +331,79 @@ TEST_F(ItemScreen, BagTransferListSlidesInAndShowsOnlyTheBag) {
             last.end());
 }
 
+// What the item screen draws in each mode: the pointers and highlights on
+// their rows (the item menu's first entry sits above the bag's heading), the
+// partner's side only while exchanging, the menu labels otherwise, the
+// unit's slot pointer blinking while the partner's slot is chosen, the bag
+// lists, and the title over everything.
+TEST_F(ItemScreen, DrawsItsPiecesByMode) {
+  const std::string pointer = "Q17 (1966,0,52,34)->";
+  const std::string highlight = "Q17 (1766,319,153,32)->";
+  const std::string unitPointer = pointer + "(214,110,52,34)";
+  const std::string partnerPointer = pointer + "(214,146,52,34)";
+  const std::string partnerHighlight = highlight + "(260,153,153,32)";
+  const std::string menuPointer0 = pointer + "(771,49,52,34)";
+  const std::string menuPointer3 = pointer + "(771,193,52,34)";
+  const std::string menuHighlight0 = highlight + "(820,58,153,32)";
+  const std::string menuHighlight3 = highlight + "(820,202,153,32)";
+  const std::string partnerPanel = "Q17 (340,1149,330,400)->(775,0,330,400)";
+  const std::string arrow = "Q17 (1966,86,56,30)->(806,300,56,30)";
+  const std::string ownSlotPointer = pointer + "(544,245,52,34)";
+  const std::string partnerSlotPointer = pointer + "(834,245,52,34)";
+  const std::string filledSlotPointer = pointer + "(545,249,52,34)";
+  const std::string bagPanel = "Q17 (800,720,520,340)->(560,";
+  const std::string bagHighlight = pointer + "(584,420,52,34)";
+  const std::string firstLabel = "' (845,60) z32767 FFFFFFFF";
+  const std::string unitFirstItem = "' (615,254) z32767 FFFFFFFF";
+  const std::string partnerFirstItem = "' (905,254) z32767 FFFFFFFF";
+  const std::string title = "Q17 (0,1086,340,110)->(165,9,340,110) z32772 FFFFFFFF";
+  struct DrawCase {
+    const char* what;
+    int32_t mode, menuCursor, frame;
+    std::vector<std::string> drawn, notDrawn;
+  } cases[] = {
+      {"unit choice", ITEM_CHOOSE_UNIT, 0, 1,
+       {unitPointer, menuHighlight0, firstLabel, unitFirstItem},
+       {menuPointer0, partnerPanel, arrow, partnerFirstItem, bagPanel}},
+      {"item menu on its first entry", ITEM_MENU, 0, 1, {menuPointer0, menuHighlight0},
+       {unitPointer, menuPointer3}},
+      {"item menu below the heading", ITEM_MENU, 3, 1, {menuPointer3, menuHighlight3},
+       {menuPointer0, menuHighlight0}},
+      {"partner choice", ITEM_CHOOSE_PARTNER, 0, 1,
+       {partnerPointer, partnerHighlight, partnerPanel, arrow, partnerFirstItem},
+       {unitPointer, firstLabel, ownSlotPointer, menuPointer0}},
+      {"own slot", ITEM_CHOOSE_OWN_SLOT, 0, 1, {ownSlotPointer, partnerPanel},
+       {partnerSlotPointer}},
+      {"partner's slot on a frame that shows the own slot", ITEM_CHOOSE_PARTNER_SLOT, 0, 3,
+       {ownSlotPointer, partnerSlotPointer}, {firstLabel}},
+      {"partner's slot on a frame that hides it", ITEM_CHOOSE_PARTNER_SLOT, 0, 4,
+       {partnerSlotPointer}, {ownSlotPointer}},
+      {"deposit", ITEM_DEPOSIT, 1, 1, {filledSlotPointer, bagPanel, firstLabel},
+       {bagHighlight, partnerPanel}},
+      {"receive", ITEM_RECEIVE, 2, 1, {bagPanel, bagHighlight}, {filledSlotPointer}},
+      {"use", ITEM_USE, 3, 1, {filledSlotPointer}, {bagPanel}},
+      {"bag list", ITEM_BAG_LIST, 6, 1, {bagPanel, bagHighlight}, {filledSlotPointer}},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare(Items::kBag);
+    ResetBagList();
+    g_PrepScene.unitCursor = 0;
+    g_PrepScene.partnerCursor = 1;
+    g_PrepScene.itemMode = c.mode;
+    g_PrepScene.itemMenuCursor = c.menuCursor;
+    g_PrepScene.frameCounter = c.frame;
+    const std::vector<std::string> lines = Record(DrawItemScreen);
+    auto has = [&](const std::string& piece) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(piece) != std::string::npos;
+      });
+    };
+    for (const std::string& piece : c.drawn) EXPECT_TRUE(has(piece)) << piece;
+    for (const std::string& piece : c.notDrawn) EXPECT_FALSE(has(piece)) << piece;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), title);
+  }
+}
+
 }  // namespace
