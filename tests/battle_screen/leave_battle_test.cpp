@@ -5,6 +5,7 @@
 #include "assets/save_folder.h"
 #include "battle/field/battle_field.h"
 #include "battle/items/item.h"
+#include "battle/scene/battle_effects.h"
 #include "game_session.h"
 #include "save/system_data.h"
 #include "screens/chapter_flow.h"
@@ -24,6 +25,7 @@ TEST_F(LeaveBattle, SuspendFromANewGameWritesBothSavesAndOpensTheTitle) {
   enum Stage { START, FREE_CURSOR, MENU, BOX, ANSWER, LEAVING, TITLE } stage = START;
   uint64_t leftAt = 0, titleAt = 0;
   int32_t slot = -1;
+  const EffectRecord* effect = nullptr;
   session::Run([&](Frame& f) {
     const BattleScene& s = g_BattleScene;
     switch (stage) {
@@ -67,6 +69,15 @@ TEST_F(LeaveBattle, SuspendFromANewGameWritesBothSavesAndOpensTheTitle) {
           EXPECT_EQ(s.phase, PHASE_LEAVING);
           EXPECT_EQ(s.leaving, 1);
           leftAt = f.index();
+          // The slot screen's state as the slot screen left it, and a damage
+          // number that is still rising when the title opens.
+          SystemData.slotTargetX = SystemData.slotShownX = 500;
+          SystemData.slotTargetY = SystemData.slotShownY = 300;
+          SystemData.slotChosen = 1;
+          SystemData.slotFrameStyle = 0;
+          SystemData.spareGlobalValue = 9;
+          effect = g_BattleField.effects[static_cast<size_t>(g_BattleField.nextEffect)];
+          SpawnEffect(g_BattleField, 60, 60, EFFECT_DAMAGE, 5, -0.5f);
         }
         if (CurrentScene != SCENE_TITLE) return f.index() < 600;
         titleAt = f.index();
@@ -86,6 +97,26 @@ TEST_F(LeaveBattle, SuspendFromANewGameWritesBothSavesAndOpensTheTitle) {
   EXPECT_TRUE(g_BattleField.enemies.empty());
   EXPECT_EQ(g_ChapterProgress.chapter, 0);
   EXPECT_EQ(g_ChapterProgress.step, 0);
+  // Both item lists are emptied; the slot screen opens as the title menu's
+  // start entry leaves it.
+  EXPECT_TRUE(g_ItemStore.partyItems.empty());
+  EXPECT_TRUE(g_ItemStore.enemyItems.empty());
+  EXPECT_EQ(g_ItemStore.partyCount, 0);
+  EXPECT_EQ(g_ItemStore.enemyCount, 0);
+  EXPECT_FLOAT_EQ(SystemData.slotTargetX, 74);
+  EXPECT_FLOAT_EQ(SystemData.slotShownX, 74);
+  EXPECT_FLOAT_EQ(SystemData.slotTargetY, 87);
+  EXPECT_FLOAT_EQ(SystemData.slotShownY, 87);
+  EXPECT_EQ(SystemData.slotChosen, 0);
+  EXPECT_EQ(SystemData.slotFrameStyle, 1);
+  EXPECT_EQ(SystemData.spareGlobalValue, 0);
+  // The effect pool is not cleared: the number drawn under the closing wipe
+  // runs on where the next battle map is drawn.
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->active, 1);
+  EXPECT_EQ(effect->kind, EFFECT_DAMAGE);
+  EXPECT_GE(effect->frame, 55);
+  EXPECT_LT(effect->frame, 90);
   // Both files of the slot are there.
   const std::string folder = SaveFolderPath();
   const std::string slotFile = folder + "save0" + std::to_string(slot) + ".dat";

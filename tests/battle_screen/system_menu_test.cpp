@@ -120,6 +120,60 @@ TEST_F(SystemMenu, HelpKeySwitchesTheHelpLineAndThePointerFollowsTheEntry) {
   EXPECT_EQ(g_HelpCursor.pointerY, 210 + 35 * 3);
 }
 
+// What the menu queues: the help line of the entry (while it is on), the
+// panel, the lit entry, and with a box open the entry's question and the lit
+// answer.
+TEST_F(SystemMenu, DrawnHelpPanelEntryBoxAndAnswer) {
+  const std::string band = "Q40 (0,215,1280,74)->(0,646,1280,74) z32828 FFFFFFFF";
+  const std::string panel = "Q35 (832,277,93,193)->(45,200,93,193) z32777 FFFFFFFF";
+  auto help = [&](const std::string& text, int y) {
+    return std::vector<std::string>{
+        "T'" + text + "' (60,670) z32767 FFFFFFFF", band,
+        "Q17 (1966,0,52,34)->(10," + std::to_string(y) + ",52,34) z32767 FFFFFFFF"};
+  };
+  auto entry = [](int i) {
+    return "Q35 (925," + std::to_string(277 + 35 * i) + ",83,35)->(50," + std::to_string(218 + 35 * i) +
+           ",83,35) z32777 FFFFFFFF";
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::string endTurnBox = "Q35 (202,786,334,149)->(380,300,334,149) z32777 FFFFFFFF";
+  const std::string suspendBox = "Q35 (202,433,334,149)->(380,300,334,149) z32777 FFFFFFFF";
+  const std::string yes = "Q35 (202,295,118,32)->(420,392,118,32) z32777 FFFFFFFF";
+  const std::string no = "Q35 (320,295,118,32)->(555,392,118,32) z32777 FFFFFFFF";
+  const struct Case {
+    int32_t cursor;
+    uint8_t boxOpen;
+    int32_t answer;
+    uint8_t helpOn;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0, 0, 0, 1, join(help("自軍の状態が確認できます。", 210), {panel, entry(0)})},
+      {1, 0, 0, 1, join(help("現在の敵味方の勢力状態が確認できます。", 245), {panel, entry(1)})},
+      {2, 0, 0, 1, join(help("ゲームの設定を変更します。", 280), {panel, entry(2)})},
+      {3, 1, 1, 1,
+       join(help("ゲームを中断してタイトルに戻ります。続きから始めることができます。", 315),
+            {panel, entry(3), suspendBox, no})},
+      {4, 1, 0, 1, join(help("自軍のターンを終了します。", 350), {panel, entry(4), endTurnBox, yes})},
+      {4, 1, 1, 0, {panel, entry(4), endTurnBox, no}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.cursor << " box " << int{c.boxOpen} << " answer "
+                                    << c.answer << " help " << int{c.helpOn});
+    g_BattleScene.phase = PHASE_SYSTEM_MENU;
+    g_BattleScene.menuCursor = c.cursor;
+    g_BattleScene.confirmOpen = c.boxOpen;
+    g_BattleScene.confirmCursor = c.answer;
+    g_HelpCursor.visible = c.helpOn;
+    g_HelpCursor.text = "old";
+    Press(0, [] { UpdateSystemMenu(g_BattleScene); });
+    EXPECT_EQ(Record([] { DrawSystemMenu(g_BattleScene); }), c.lines);
+  }
+  g_HelpCursor = HelpCursor{};
+}
+
 // Yes in the suspend box writes the slot's two files, then covers the screen
 // and starts leaving the battle.
 TEST_F(SystemMenu, SuspendWritesBothFilesAndLeaves) {

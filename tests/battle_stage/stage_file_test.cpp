@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "battle/stage/stage_file.h"
 #include "battle_stage/stage_bytes.h"
+#include "files/pack_file_system.h"
 
 namespace {
 
@@ -305,6 +307,40 @@ TEST(StageFile, ParseStageBytesThrowsTheReason) {
     EXPECT_EQ(e.kind(), StageFileError::BadCast);
     EXPECT_STREQ(e.what(), "bad cast");
   }
+}
+
+// A file that is cut short after it was opened delivers fewer bytes than its
+// size said: the reader refuses it instead of parsing an unfilled buffer,
+// closes it, and leaves the model as it was.
+TEST(StageFile, FileCutAfterOpeningIsARefusedRead) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(Q_BINARY_DIR) / "battle_stage_cutroot";
+  fs::create_directories(root / "stage");
+  const fs::path file = root / "stage" / "0_0.kvb";
+  const StageBytes whole = StageBytes::Stage({StageBytes::Map(0, 20, 12, {StageBytes::Object(1, 10, 5)})});
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(whole.bytes.data()),
+              static_cast<std::streamsize>(whole.bytes.size()));
+  }
+  PackFileSystem::Initialize();
+  PackFileSystem::RegisterPack(0, root.string().c_str(), "");
+  PackFileHandle* handle = PackFileSystem::Open("stage/0_0.kvb", true);
+  ASSERT_NE(handle, nullptr);
+  fs::resize_file(file, whole.bytes.size() / 2);
+  CStageModel model;
+  model.value1 = 77;
+  try {
+    ParseStageFile(handle, model);
+    ADD_FAILURE() << "a short read was parsed";
+  } catch (const StageFileError& e) {
+    EXPECT_EQ(e.kind(), StageFileError::ReadFailed);
+    EXPECT_STREQ(e.what(), "read failed");
+  }
+  EXPECT_EQ(model.value1, 77);
+  EXPECT_TRUE(model.maps.empty());
+  PackFileSystem::RegisterPack(0, "", "");
+  fs::remove_all(root);
 }
 
 TEST(StageFile, Utf8ToAnsi) {

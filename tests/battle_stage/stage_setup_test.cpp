@@ -15,6 +15,7 @@
 #include "battle_stage/battle_world.h"
 #include "battle_stage/stage_bytes.h"
 #include "files/pack_file_system.h"
+#include "screens/chapter_flow.h"
 
 namespace {
 
@@ -164,6 +165,12 @@ TEST_F(StageSetUp, LoadStageReadsThroughThePackFiles) {
   PackFileSystem::RegisterPack(0, root.string().c_str(), "");
 
   write(StageBytes::Stage({StageBytes::Map(0, 20, 12, {StageBytes::Object(1, 10, 5, 0, 1)})}));
+  // Only the first chapter has a stage: in any other the field stays as it was.
+  g_ChapterProgress.chapter = 1;
+  LoadStage();
+  g_ChapterProgress.chapter = 0;
+  EXPECT_EQ(MapBounds.maxX, 40);
+  EXPECT_TRUE(g_BattleField.enemies.empty());
   LoadStage();
   EXPECT_EQ(MapBounds.maxX, 19);
   ASSERT_EQ(g_BattleField.enemies.size(), 1u);
