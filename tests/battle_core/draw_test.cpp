@@ -21,7 +21,7 @@ class Drawing : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     SpriteTable.assign(kSpriteSlotCount, SpriteSlot{});
-    for (int32_t slot : {15, 32, 34, 35, 38, 41, 42, 43, 44, 47, 48, 49, 50, 51, 52}) {
+    for (int32_t slot : {15, 17, 32, 34, 35, 38, 40, 41, 42, 43, 44, 47, 48, 49, 50, 51, 52}) {
       SpriteTable[slot].sprite = LunaSprite::Create(6000, 1, false);
       slotOf_[SpriteTable[slot].sprite] = slot;
     }
@@ -169,25 +169,70 @@ TEST_F(Drawing, StatusScreenPanelNumbersItemsAndHelpToggle) {
   grits.UpdateBattleStats();
   g_HelpCursor.visible = 1;
   g_HelpCursor.index = 18;  // inventory slot 1: the bear trap
+  g_HelpCursor.text = "x";
   const auto lines = Record([&] { grits.DrawStatusScreen(); });
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Q38 (0,0,220,720)->(850,0,220,720) z32827 FFFFFFFF");
-  EXPECT_EQ(lines[1], "Q50 (0,0,200,200)->(856,0,200,200) z32767 FFFFFFFF");
-  EXPECT_EQ(lines[2], "T'グリッツ' (920,206) z32767 FFFFFFFF");
-  EXPECT_EQ(lines[3], "T'レンジャー' (870,236) z32767 FFFFFFFF");
+  // The help line comes first: an item's own text is set after the line is
+  // drawn, so this frame still shows the old one; then band and pointer.
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "T'x' (60,670) z32767 FFFFFFFF");
+  EXPECT_EQ(lines[1], "Q40 (0,215,1280,74)->(0,646,1280,74) z32828 FFFFFFFF");
+  EXPECT_EQ(lines[2], "Q17 (1966,0,52,34)->(818,505,52,34) z32767 FFFFFFFF");
+  EXPECT_EQ(lines[3], "Q38 (0,0,220,720)->(850,0,220,720) z32827 FFFFFFFF");
+  EXPECT_EQ(lines[4], "Q50 (0,0,200,200)->(856,0,200,200) z32767 FFFFFFFF");
+  EXPECT_EQ(lines[5], "T'グリッツ' (920,206) z32767 FFFFFFFF");
+  EXPECT_EQ(lines[6], "T'レンジャー' (870,236) z32767 FFFFFFFF");
   EXPECT_EQ(lines[lines.size() - 3], "T'6' (1023,449) z32767 FFFFFFFF");
   EXPECT_EQ(lines[lines.size() - 2], "T'セブンスダガー' (875,490) z32767 FFFFFFFF");
   EXPECT_EQ(lines[lines.size() - 1], "T'トラバサミ' (875,515) z32767 FFFFFFFF");
   EXPECT_EQ(g_HelpCursor.text, g_ItemStore.partyItems[2]->description);
 
+  // Up and down move the pointer over the window's entries, wrapping at 0
+  // and 26; a stat entry shows its own line in the same frame.
+  struct Step {
+    int32_t from;
+    ButtonMask key;
+    int32_t to;
+    const char* pointer;
+    const char* text;  // null: the line keeps the text it had
+  };
+  const Step steps[] = {
+      {8, kButtonDown, 9, "(814,367,52,34)", "武器で相手に攻撃するときに大事"},
+      {14, kButtonUp, 13, "(920,367,52,34)", "高いほうが、きっといろいろいいことある。"},
+      {26, kButtonDown, 0, "(843,192,52,34)", nullptr},
+      {0, kButtonUp, 26, "(920,680,52,34)", nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.from);
+    g_HelpCursor.index = step.from;
+    g_HelpCursor.text = "old";
+    InputMasks.pressed = step.key;
+    const auto help = Record([&] { grits.DrawStatusScreen(); });
+    EXPECT_EQ(g_HelpCursor.index, step.to);
+    ASSERT_GE(help.size(), 3u);
+    EXPECT_EQ(help[0], std::string("T'") + (step.text ? step.text : "old") + "' (60,670) z32767 FFFFFFFF");
+    EXPECT_EQ(help[2], std::string("Q17 (1966,0,52,34)->") + step.pointer + " z32767 FFFFFFFF");
+  }
+  // On entry 0 the unit's first description becomes the line.
+  EXPECT_EQ(g_HelpCursor.text, "old");
+  InputMasks.pressed = 0;
+  g_HelpCursor.index = 0;
+  Record([&] { grits.DrawStatusScreen(); });
+  EXPECT_EQ(g_HelpCursor.text, grits.description1);
+
   // The help key hides the line in the frame it is pressed, and shows it on
   // the next press.
   g_HelpCursor.text = "x";
   InputMasks.pressed = kButtonHelp;
-  Record([&] { grits.DrawStatusScreen(); });
+  const auto hidden = Record([&] { grits.DrawStatusScreen(); });
   EXPECT_EQ(g_HelpCursor.visible, 0);
   EXPECT_EQ(g_HelpCursor.text, "x");
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(hidden[0], "Q38 (0,0,220,720)->(850,0,220,720) z32827 FFFFFFFF");
+  InputMasks.pressed = kButtonDown;
+  Record([&] { grits.DrawStatusScreen(); });
+  EXPECT_EQ(g_HelpCursor.index, 0);  // no pointer moves while the line is off
   g_HelpCursor.index = 0;
+  InputMasks.pressed = kButtonHelp;
   Record([&] { grits.DrawStatusScreen(); });
   EXPECT_EQ(g_HelpCursor.visible, 1);
   EXPECT_EQ(g_HelpCursor.text, grits.description1);

@@ -145,7 +145,11 @@ TEST_F(PrepScreen, SortieListShowsNamesAndBadgesByDeployedFlag) {
   const std::vector<std::string> drawn = Record(DrawSortieSelect);
   std::vector<std::string> badges;
   for (const std::string& l : drawn) {
-    if (l.rfind("Q17 (1966,", 0) == 0) badges.push_back(l);
+    // Badges are 42 x 26 pieces of slot 17 (the help pointer of the status
+    // screen comes from the same column).
+    if (l.rfind("Q17 (1966,", 0) == 0 && l.find(",42,26)->") != std::string::npos) {
+      badges.push_back(l);
+    }
   }
   // Positions 0 and 1 on the first row, 2 and 3 on the second; character 6
   // is not deployed and has no badge.

@@ -115,8 +115,12 @@ void CBaseCharacter::DrawStatusScreen() {
     helpShown = g_HelpCursor.visible == 1;
   }
   if (helpShown) {
-    // The unit's own entries of the help line: its two descriptions and the
-    // descriptions of its five inventory items.
+    // The pointer moves with up and down, and the line explains the stat it
+    // points at. The unit's own entries (its two descriptions and the
+    // descriptions of its five inventory items) are set after the line is
+    // drawn, so they show from the next frame.
+    UpdateHelpCursor(g_HelpCursor);
+    DrawStatusHelp(g_HelpCursor);
     const int32_t index = g_HelpCursor.index;
     if (index == 0) {
       g_HelpCursor.text = description1;
