@@ -20,13 +20,15 @@ class ScreenPixels : public ::testing::Test {
     status_ = Picture("img/system/main/main_status.png");
     party_ = Picture("img/character/party.png");
     endings_ = Picture("img/system/main/gameover.png");
+    hensei_ = Picture("img/system/main/hensei.png");
+    bands_ = Picture("img/system/jougebar.png");
   }
   // Saves a failing screen beside the test's scratch files.
   void Keep(const harness::Image& shot, const std::string& name) {
     if (HasFailure()) shot.SavePng(harness::MakeTempFolder("battle-screen-shot") + "/" + name + ".png");
   }
 
-  kit::Image mapWindow_, status_, party_, endings_;
+  kit::Image mapWindow_, status_, party_, endings_, hensei_, bands_;
 };
 
 // The dark pixels of a screen rectangle.
@@ -86,6 +88,10 @@ TEST_F(ScreenPixels, MapUnitsHudStatusWindowMenuAndGameOver) {
         const harness::Image shot = f.LastFrame();
         EXPECT_GT(ShareShown(shot, status_, 0, 200, 220, 520, 850, 200), 0.75) << "status window";
         EXPECT_GT(DarkPixels(shot, 918, 307, 30, 18), 10) << "the attack figure";
+        // The help line is on: its band at the foot of the screen and the
+        // pointer on the first entry, the unit's name.
+        EXPECT_GT(ShareShown(shot, bands_, 0, 215, 1280, 74, 0, 646), 0.6) << "help band";
+        EXPECT_GT(ShareShown(shot, hensei_, 1966, 0, 52, 34, 843, 192, 3), 0.6) << "help pointer";
         Keep(shot, "status");
         f.Press(session::kKeyCancel);
         stage = BACK;
