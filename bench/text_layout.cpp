@@ -33,7 +33,7 @@ std::string WriteFont() {
   put16(10, static_cast<uint32_t>(codes.size()));
   for (const char* name : {"bench_sheet0", "bench_sheet1"}) {
     char field[kLfdSheetNameSize] = {};
-    std::strncpy(field, name, sizeof field);
+    std::memcpy(field, name, std::strlen(name));  // both names are shorter than the field
     out.insert(out.end(), field, field + sizeof field);
   }
   for (size_t g = 0; g < codes.size(); ++g) {

@@ -300,7 +300,9 @@ TEST_P(AcceptedLfd, LoadsWithPictureNames) {
   CFontSprite2D font;
   ASSERT_TRUE(font.LoadFromMemory(bytes.data(), bytes.size(), ".tga", 14));
   EXPECT_EQ(font.GetSheetCount(), static_cast<int>(b.sheets.size()));
-  if (GetParam().picture1 != nullptr) EXPECT_STREQ(font.GetSheetPictureName(1), GetParam().picture1);
+  if (GetParam().picture1 != nullptr) {
+    EXPECT_STREQ(font.GetSheetPictureName(1), GetParam().picture1);
+  }
 }
 
 LfdBuilder WithName(const std::string& name) {

@@ -36,7 +36,7 @@ struct LfdBuilder {
       out.push_back(static_cast<uint8_t>(v));
       out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    out.insert(out.end(), {'L', 'F', 'D', 0});
+    for (char c : {'L', 'F', 'D', '\0'}) out.push_back(static_cast<uint8_t>(c));
     u8(fontSize);
     u8(sheetCountOverride >= 0 ? sheetCountOverride : static_cast<int>(sheets.size()));
     u16(256);
