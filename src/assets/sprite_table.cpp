@@ -13,14 +13,7 @@ void ResizeSpriteTable() {
 void loadSprite(const std::string& path, SpriteSlot& slot, uint32_t vertexCapacity) {
   std::printf("【loadSprite】 filename: %s\n\n", path.c_str());
   // A reload gives up what the slot held, so nothing is leaked.
-  if (slot.texture != nullptr) {
-    LunaTexture::Release(slot.texture);
-    slot.texture = nullptr;
-  }
-  if (slot.sprite != nullptr) {
-    LunaSprite::Release(slot.sprite);
-    slot.sprite = nullptr;
-  }
+  ReleaseSpriteSlot(slot);
   slot.texture = LunaTexture::CreateFromFile(path.c_str(), 14, 0);
   slot.sprite = LunaSprite::Create(vertexCapacity, 1, false);
   if (slot.texture == nullptr) std::printf("【 ! loadSprite Failed】");
@@ -42,16 +35,20 @@ void DrawSlotSpriteRotated(int32_t slot, LunaRect dst, float z, LunaRect src, ui
   LunaSprite::DrawQuadRotated(SlotSprite(slot), dst, z, src, color, angle, 1, pivotX, pivotY);
 }
 
+void ReleaseSpriteSlot(SpriteSlot& slot) {
+  if (slot.texture != nullptr) {
+    LunaTexture::Release(slot.texture);
+    slot.texture = nullptr;
+  }
+  if (slot.sprite != nullptr) {
+    LunaSprite::Release(slot.sprite);
+    slot.sprite = nullptr;
+  }
+}
+
 void ReleaseSpriteTable() {
   for (SpriteSlot& slot : SpriteTable) {
-    if (slot.texture != nullptr) {
-      LunaTexture::Release(slot.texture);
-      slot.texture = nullptr;
-    }
-    if (slot.sprite != nullptr) {
-      LunaSprite::Release(slot.sprite);
-      slot.sprite = nullptr;
-    }
+    ReleaseSpriteSlot(slot);
     std::printf("【releaseSprite】\n");
   }
 }

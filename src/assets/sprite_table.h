@@ -36,6 +36,8 @@ LSPRITE SlotSprite(int32_t slot);
 void DrawSlotSpriteRotated(int32_t slot, LunaRect dst, float z, LunaRect src, uint32_t color,
                            int32_t angle, float pivotX, float pivotY);
 
+// Releases a slot's texture, then its sprite, and empties the slot.
+void ReleaseSpriteSlot(SpriteSlot& slot);
 // Releases every slot's texture and sprite (printing the trace line per slot).
 void ReleaseSpriteTable();
 

@@ -191,10 +191,7 @@ void LoadMapBackground(int32_t imageId) {
   if (kMapSlot < static_cast<int32_t>(SpriteTable.size())) {
     SpriteSlot& slot = SpriteTable[kMapSlot];
     if (slot.texture != nullptr || slot.sprite != nullptr) {
-      if (slot.texture != nullptr) LunaTexture::Release(slot.texture);
-      if (slot.sprite != nullptr) LunaSprite::Release(slot.sprite);
-      slot.texture = nullptr;
-      slot.sprite = nullptr;
+      ReleaseSpriteSlot(slot);
       std::printf("【releaseSprite】\n");
     }
   }
