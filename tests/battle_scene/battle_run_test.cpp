@@ -23,6 +23,7 @@
 #include "frame/game_main.h"
 #include "frame/scene.h"
 #include "kit/recorder.h"
+#include "recording_music.h"
 #include "save/system_data.h"
 #include "support/harness.h"
 
@@ -44,32 +45,6 @@ void Tap(std::vector<KeyEvent>& events, int frame, uint32_t key) {
   events.push_back({frame, key, true});
   events.push_back({frame + 1, key, false});
 }
-
-// What a music player is asked to do.
-struct MusicCall {
-  std::string op;
-  float seconds = 0;
-  float target = 0;
-};
-
-class RecordingMusic : public SoundPlayer {
- public:
-  std::vector<MusicCall> calls;
-  bool Play(uint32_t) override { return Log({"play"}); }
-  bool Stop(uint32_t) override { return Log({"stop"}); }
-  bool SetVolume(float v, uint32_t) override { return Log({"volume", 0, v}); }
-  bool FadeVolume(float, float seconds, float target, uint32_t) override {
-    return Log({"fade", seconds, target});
-  }
-  bool SetLoopPoints(uint32_t, uint32_t) override { return true; }
-  void Release() override {}
-
- private:
-  bool Log(MusicCall c) {
-    calls.push_back(c);
-    return true;
-  }
-};
 
 // The game on the data set, with the battle started on its first frame;
 // onFrame(battleFrame, control) runs before each battle frame's input is

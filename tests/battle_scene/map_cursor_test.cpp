@@ -298,16 +298,20 @@ TEST_F(MapCursorTest, PathArrowPieces) {
 TEST_F(MapCursorTest, FormationSwap) {
   const struct Case {
     const char* what;
+    int firstX;
     int secondX, secondY;
     ButtonMask secondKey;
     int gritsX, riaX;
     int picked;
     int prepMode;
   } cases[] = {
-      {"two units trade cells", 7, 5, kButtonDecide, 7, 3, 0, PREP_MAP},
-      {"the same unit twice stays", 3, 5, kButtonDecide, 3, 7, 0, PREP_MAP},
-      {"cancel on a unit does nothing", 7, 5, kButtonCancel, 3, 7, 1, PREP_MAP},
-      {"cancel on an empty cell leaves the map mode", 5, 5, kButtonCancel, 3, 7, 1, PREP_MENU},
+      {"two units trade cells", 3, 7, 5, kButtonDecide, 7, 3, 0, PREP_MAP},
+      // The unit picked first stands later in the list: once moved onto the
+      // cursor cell it is met again by the same walk and must stay traded.
+      {"picked the other way round, they trade too", 7, 3, 5, kButtonDecide, 7, 3, 0, PREP_MAP},
+      {"the same unit twice stays", 3, 3, 5, kButtonDecide, 3, 7, 0, PREP_MAP},
+      {"cancel on a unit does nothing", 3, 7, 5, kButtonCancel, 3, 7, 1, PREP_MAP},
+      {"cancel on an empty cell leaves the map mode", 3, 5, 5, kButtonCancel, 3, 7, 1, PREP_MENU},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,7 +320,7 @@ TEST_F(MapCursorTest, FormationSwap) {
     g_ChapterProgress.hudNumber = 4;
     CPlayerCharacter& grits = Deploy(0, 3, 5);
     CPlayerCharacter& ria = Deploy(1, 7, 5);
-    PutCursor(3, 5);
+    PutCursor(c.firstX, 5);
     Keys(0);
     Keys(kButtonDecide);
     UpdateFormationSwap();
@@ -328,6 +332,7 @@ TEST_F(MapCursorTest, FormationSwap) {
     EXPECT_EQ(grits.cellX, c.gritsX);
     EXPECT_EQ(ria.cellX, c.riaX);
     EXPECT_FLOAT_EQ(grits.pixelX, CellToMapPixel(c.gritsX));
+    EXPECT_FLOAT_EQ(ria.pixelX, CellToMapPixel(c.riaX));
     EXPECT_EQ(g_MapCursor.swapPicked, c.picked);
     EXPECT_EQ(g_PrepScene.mode, c.prepMode);
     EXPECT_EQ(g_ChapterProgress.hudNumber, c.prepMode == PREP_MENU ? 1 : 4);

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/music.h"
 #include "battle/combat/combat_exchange.h"
 #include "battle/field/trap.h"
 #include "frame/scene.h"
+#include "recording_music.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -25,20 +27,26 @@ class PhaseMachine : public SceneTest {
 // Phases 1 to 4 and 6 go straight on with the phase they enter from 6
 // onward; other entries wait for the next frame.
 TEST_F(PhaseMachine, SameFrameFallThrough) {
+  // Grits carries a bear trap, so its menu offers the trap command first.
+  AddPartyItem(g_ItemStore, 1);  // index 0: the placeholder no unit carries
+  Player(0).AddItem(AddPartyItem(g_ItemStore, 100));
   const struct Case {
     const char* what;
     int phase;
     int phaseFrame;
+    int menuFrame;
     int cursorX, cursorY;
     ButtonMask key;
     int phaseAfter;
   } cases[] = {
-      {"walk ends: the menu opens and runs", PHASE_MOVE, 5, 5, 5, 0, PHASE_COMMAND},
-      {"decide on an empty cell: the system menu opens and runs", PHASE_FREE_CURSOR, 5, 8, 8,
+      {"walk ends: the menu opens and runs", PHASE_MOVE, 5, 0, 5, 5, 0, PHASE_COMMAND},
+      {"a command opens the forecast, which runs", PHASE_COMMAND, 5, 5, 5, 5, kButtonDecide,
+       PHASE_FORECAST},
+      {"decide on an empty cell: the system menu opens and runs", PHASE_FREE_CURSOR, 5, 0, 8, 8,
        kButtonDecide, PHASE_SYSTEM_MENU},
-      {"decide on a unit: path input waits", PHASE_FREE_CURSOR, 5, 5, 5, kButtonDecide,
+      {"decide on a unit: path input waits", PHASE_FREE_CURSOR, 5, 0, 5, 5, kButtonDecide,
        PHASE_PATH_INPUT},
-      {"banner over: the free cursor waits", PHASE_PLAYER_BANNER, 89, 8, 8, kButtonDecide,
+      {"banner over: the free cursor waits", PHASE_PLAYER_BANNER, 89, 0, 8, 8, kButtonDecide,
        PHASE_FREE_CURSOR},
   };
   for (const Case& c : cases) {
@@ -46,11 +54,17 @@ TEST_F(PhaseMachine, SameFrameFallThrough) {
     g_BattleScene = BattleScene();
     g_BattleScene.phase = c.phase;
     g_BattleScene.phaseFrame = c.phaseFrame;
+    // Left over from an earlier visit to the system menu.
+    g_BattleScene.menuCursor = 3;
+    g_BattleScene.confirmOpen = 1;
     g_MapCursor = MapCursor();
     PutCursor(c.cursorX, c.cursorY);
-    Player(0).menuFrame = 0;
+    Player(0).menuFrame = c.menuFrame;
+    Player(0).commandCursor = 0;
     Player(0).commandCount = 0;
     g_HelpCursor.pointerX = 0;
+    g_CombatExchange.trapSlot = -1;
+    g_CombatExchange.unit2.trapItemName.clear();
     Keys(0);
     Frame(c.key);
     EXPECT_EQ(g_BattleScene.phase, c.phaseAfter);
@@ -59,8 +73,15 @@ TEST_F(PhaseMachine, SameFrameFallThrough) {
         EXPECT_EQ(Player(0).menuFrame, 1) << "the menu's first frame ran";
         EXPECT_GE(Player(0).commandCount, 1) << "the command list was built";
         break;
+      case PHASE_FORECAST:
+        EXPECT_EQ(g_CombatExchange.trapSlot, 0) << "the forecast's first frame filled the record";
+        EXPECT_FALSE(g_CombatExchange.unit2.trapItemName.empty());
+        EXPECT_TRUE(g_BattleField.traps.empty()) << "the decide that opened it does not confirm it";
+        break;
       case PHASE_SYSTEM_MENU:
         EXPECT_EQ(g_HelpCursor.pointerX, 10) << "the system menu's first frame ran";
+        EXPECT_EQ(g_BattleScene.menuCursor, 0) << "it opens on its first entry";
+        EXPECT_EQ(g_BattleScene.confirmOpen, 0) << "with no yes/no box";
         break;
       default:
         EXPECT_EQ(g_MapCursor.pathLength, 0);
@@ -170,6 +191,30 @@ TEST_F(PhaseMachine, EnemyPhaseStart) {
   EXPECT_EQ(g_BattleField.enemies[0]->rangeShown, 0);
   EXPECT_FLOAT_EQ(g_PhaseBanner.bandX, -800.0f + 60.0f) << "drawn once already";
   EXPECT_EQ(g_PhaseBanner.outerAngle, 1234 + 250);
+}
+
+// The enemy banner lowers the music from, and brings it back to, the volume
+// the last player banner stored, whatever the setting says by then.
+TEST_F(PhaseMachine, EnemyBannerDipsFromTheVolumeThePlayerBannerStored) {
+  RecordingMusic music;
+  SoundPlayer* const realPlayer = MusicPlayer;
+  MusicPlayer = &music;
+  SystemData.bgmVolume = 80;
+  g_BattleScene.phase = PHASE_PLAYER_BANNER;
+  Frame();
+  EXPECT_EQ(SystemData.bannerBgmVolume, 80);
+  SystemData.bgmVolume = 20;
+  music.calls.clear();
+  g_BattleScene.phase = PHASE_ENEMY_BANNER;
+  g_BattleScene.phaseFrame = 0;
+  while (g_BattleScene.phase == PHASE_ENEMY_BANNER && g_BattleScene.phaseFrame < 200) Frame();
+  MusicPlayer = realPlayer;
+  EXPECT_EQ(g_BattleScene.phase, PHASE_ENEMY_TURN);
+  ASSERT_EQ(music.calls.size(), 2u);
+  EXPECT_FLOAT_EQ(music.calls[0].seconds, 0.3f);
+  EXPECT_FLOAT_EQ(music.calls[0].target, 0.5f);
+  EXPECT_FLOAT_EQ(music.calls[1].seconds, 0.5f);
+  EXPECT_FLOAT_EQ(music.calls[1].target, 0.8f);
 }
 
 // The end checks after the drawing: no live enemy ends the trial (also over
