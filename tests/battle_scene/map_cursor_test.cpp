@@ -1,6 +1,7 @@
-// The map cursor: key repeat, path input and its limits, the walk, the free
-// cursor's keys and the path arrows.
+// The map cursor: key repeat, path input and its limits, the walks, the free
+// cursor's keys, the path arrows, the cursor frame and the formation swap.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/combat/combat_exchange.h"
@@ -158,6 +159,96 @@ TEST_F(MapCursorTest, WalkAlongAFullPath) {
   EXPECT_EQ(grits.cellX, 20);
   EXPECT_FLOAT_EQ(grits.pixelX, CellToMapPixel(20));
   EXPECT_EQ(g_BattleScene.phase, PHASE_COMMAND);
+}
+
+// The acting enemy's walk carries the cursor (cell and pixel position) with
+// it, so the camera follows; at the path's end the enemy stands exactly on
+// its cell and the enemy turn goes on to its next step.
+TEST_F(MapCursorTest, EnemyWalkCarriesTheCursor) {
+  CEnemyCharacter& enemy = AddEnemy(4, 4);
+  AddEnemy(9, 9);
+  std::swap(g_BattleField.enemies[0], g_BattleField.enemies[1]);
+  g_BattleField.enemyTurn.actingEnemy = 1;
+  g_BattleField.enemyTurn.enemyTurnStep = 4;
+  PutCursor(4, 4);
+  ResetEnemyPath(g_MapCursor);
+  g_MapCursor.pathCodes[0] = PATH_RIGHT;
+  g_MapCursor.pathCodes[1] = PATH_DOWN;
+  g_MapCursor.pathLength = 2;
+  g_MapCursor.pathStep = 0;
+  g_MapCursor.stepFrame = 0;
+  const struct Sample {
+    int frame;
+    int cellX, cellY;
+    float cursorPixelX, cursorPixelY;
+    int step;
+  } samples[] = {
+      {1, 4, 4, 250, 240, 4},  {5, 4, 4, 290, 240, 4},  {6, 5, 4, 300, 240, 4},
+      {7, 5, 4, 300, 250, 4},  {11, 5, 4, 300, 290, 4}, {12, 5, 5, 300, 300, 5},
+  };
+  int frame = 0;
+  for (const Sample& s : samples) {
+    while (frame < s.frame) {
+      UpdateEnemyMoveAnimation(g_MapCursor);
+      ++frame;
+    }
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(enemy.cellX, s.cellX);
+    EXPECT_EQ(enemy.cellY, s.cellY);
+    EXPECT_EQ(g_MapCursor.cursorX, s.cellX);
+    EXPECT_EQ(g_MapCursor.cursorY, s.cellY);
+    EXPECT_FLOAT_EQ(g_MapCursor.cursorPixelX, s.cursorPixelX);
+    EXPECT_FLOAT_EQ(g_MapCursor.cursorPixelY, s.cursorPixelY);
+    EXPECT_FLOAT_EQ(enemy.pixelX, s.cursorPixelX + 180.0f);
+    EXPECT_FLOAT_EQ(enemy.pixelY, s.cursorPixelY + 180.0f);
+    EXPECT_EQ(g_BattleField.enemyTurn.enemyTurnStep, s.step);
+  }
+  EXPECT_EQ(g_BattleField.enemies[0]->cellX, 9) << "only the acting enemy walks";
+  EXPECT_EQ(g_MapCursor.pathStep, 0);
+}
+
+// The cursor frame and the swap highlight: the animation frame picks the
+// source, the position is the map position less the camera.
+TEST_F(MapCursorTest, CursorAndSwapHighlightQuads) {
+  g_BattleCamera.cameraX = 100;
+  g_BattleCamera.cameraY = 50;
+  const struct Case {
+    const char* what;
+    int phase;
+    int cursorBlink;
+    uint8_t picked;
+    int swapBlink;
+    std::vector<std::string> quads;
+  } cases[] = {
+      {"first frame", PHASE_FREE_CURSOR, 0, 0, 0,
+       {"Q35 (202,582,68,68)->(376,366,68,68) z32837 FFFFFFFF"}},
+      {"second frame from the 13th count", PHASE_FREE_CURSOR, 12, 0, 0,
+       {"Q35 (270,582,68,68)->(376,366,68,68) z32837 FFFFFFFF"}},
+      {"the count wraps after 51", PHASE_ENEMY_BANNER, 51, 0, 0,
+       {"Q35 (202,582,68,68)->(376,366,68,68) z32837 FFFFFFFF"}},
+      {"not drawn past the enemy banner", PHASE_ENEMY_TURN, 0, 0, 0, {}},
+      {"the swap highlight", PHASE_PLAYER_START, 0, 1, 9,
+       {"Q35 (202,582,68,68)->(376,366,68,68) z32837 FFFFFFFF",
+        "Q32 (60,30,60,60)->(500,250,60,60) z32857 AAFFFFFF"}},
+      {"the swap highlight wraps after 29", PHASE_PLAYER_START, 0, 1, 29,
+       {"Q35 (202,582,68,68)->(376,366,68,68) z32837 FFFFFFFF",
+        "Q32 (0,30,60,60)->(500,250,60,60) z32857 AAFFFFFF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_BattleScene.phase = c.phase;
+    PutCursor(5, 4);
+    g_MapCursor.cursorBlink = c.cursorBlink;
+    g_MapCursor.swapPicked = c.picked;
+    g_MapCursor.swapBlink = c.swapBlink;
+    g_MapCursor.swapCellX = 7;
+    g_MapCursor.swapCellY = 2;
+    const std::vector<std::string> quads = Record([] {
+      DrawMapCursor();
+      DrawFormationSwapHighlight();
+    });
+    EXPECT_EQ(quads, c.quads);
+  }
 }
 
 // The free cursor's keys on players, enemies and empty cells.

@@ -1,8 +1,9 @@
 // One player attack played through the real frame loop on the built data
 // set: the keys choose the unit, act without moving, pick the attack and
 // confirm the forecast; the HP on both sides afterwards are what the
-// forecast's numbers and the seeded rolls give. Then one whole enemy phase
-// runs and hands back to the player.
+// forecast's numbers and the seeded rolls give, and the forecast's window
+// shows on the screen. Then one whole enemy phase runs and hands back to the
+// player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,19 @@ int32_t Strike(const std::vector<int32_t>& rolls, size_t& next, const CombatUnit
   return std::max(0, hp - attacker.damage * (critical ? 2 : 1));
 }
 
+// Per cent of the pixels of a 320 x 120 area whose colour is the combat
+// window's panel blue.
+int PanelPixels(const harness::Image& image, int x0, int y0) {
+  int blue = 0;
+  for (int y = y0; y < y0 + 120; ++y) {
+    for (int x = x0; x < x0 + 320; ++x) {
+      const harness::Pixel p = image.At(x, y);
+      if (p.b > p.r + 20 && p.b > p.g + 10) ++blue;
+    }
+  }
+  return blue * 100 / (320 * 120);
+}
+
 TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
   const std::string game = std::string(Q_BINARY_DIR) + "/game";
   if (!std::filesystem::exists(game + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
@@ -63,6 +77,7 @@ TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
   CPlayerCharacter* actor = nullptr;
   int32_t enemyHpBefore = 0, actorHpBefore = 0;
   CombatExchange forecast;
+  harness::Image forecastShown, afterExchange;
   run.Run(options, [&](harness::FrameControl& f) {
     // A key is down for one frame, then up for at least one.
     if (keyDown) {
@@ -142,7 +157,9 @@ TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
     if (phase == PHASE_FREE_CURSOR && actor != nullptr && !sawExchange) tap();
     if (phase == PHASE_PATH_INPUT) tap();
     if (phase == PHASE_COMMAND && actor->menuFrame > 6) tap();
-    if (phase == PHASE_FORECAST && g_BattleScene.phaseFrame >= 3) {
+    // The window has faded and slid in by its twentieth frame.
+    if (phase == PHASE_FORECAST && g_BattleScene.phaseFrame >= 20) {
+      forecastShown = f.LastFrame();
       forecast.unit1 = g_CombatExchange.unit1;
       forecast.unit2 = g_CombatExchange.unit2;
       forecast.distance = g_CombatExchange.distance;
@@ -157,6 +174,7 @@ TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
     }
     if (sawExchange && phase != PHASE_EXCHANGE) {
       done = true;
+      afterExchange = f.LastFrame();
       enemyHpAfterAttack = enemy->hp;
       enemyListIndex = enemy->listIndex;
       actorHpAfterAttack = actor->hp;
@@ -186,6 +204,20 @@ TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
   EXPECT_EQ(enemyHpAfterAttack, enemyHp);
   EXPECT_EQ(actorHpAfterAttack, actorHp);
   EXPECT_GT(forecast.unit2.damage, 0);
+
+  // The forecast's two unit panels cover the map below their portraits and
+  // HP bars (the panels are slate blue, the map green); once the exchange is
+  // over the map shows there again.
+  ASSERT_FALSE(forecastShown.empty());
+  ASSERT_FALSE(afterExchange.empty());
+  const struct Area {
+    const char* what;
+    int x, y;
+  } panels[] = {{"unit 1's panel", 170, 310}, {"unit 2's panel", 580, 310}};
+  for (const Area& a : panels) {
+    EXPECT_GT(PanelPixels(forecastShown, a.x, a.y), 95) << a.what << " in the forecast";
+    EXPECT_LT(PanelPixels(afterExchange, a.x, a.y), 50) << a.what << " after the exchange";
+  }
 
   // Every enemy had its turn and the player phase came back; no two live
   // enemies ended on one cell and no HP went below 0.
