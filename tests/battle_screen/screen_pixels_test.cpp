@@ -1,7 +1,11 @@
 // The battle screen as the player sees it, read back as pixels from the real
 // frame loop with the shipped data set: each check compares the screen, at
 // the place a picture is drawn, with that picture's own texels.
+#include <cmath>
+
 #include "battle/field/battle_field.h"
+#include "battle/scene/battle_camera.h"
+#include "battle/scene/battle_effects.h"
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
 #include "game_session.h"
@@ -43,11 +47,16 @@ int DarkPixels(const harness::Image& shot, int x0, int y0, int w, int h) {
   return n;
 }
 
-// The free cursor with the party on its cells and the HUD column; the status
-// window; the system menu and its suspend question; game over.
+// The free cursor with the party on its cells and the HUD column; a trap
+// alert and a damage number over the map; the status window; the system
+// menu and its suspend question; game over.
 TEST_F(ScreenPixels, MapUnitsHudStatusWindowMenuAndGameOver) {
-  enum Stage { START, MAP, STATUS, BACK, MENU, SUSPEND_BOX, CLOSE_BOX, GAME_OVER, DONE } stage = START;
+  enum Stage { START, MAP, EFFECTS, EFFECTS_SHOWN, STATUS, BACK, MENU, SUSPEND_BOX, CLOSE_BOX, GAME_OVER, DONE } stage =
+      START;
   int32_t wait = 0;
+  const kit::Image signs = Picture("img/system/main/battle.png");
+  const EffectRecord* alert = nullptr;
+  const EffectRecord* damage = nullptr;
   session::Run([&](Frame& f) {
     const BattleScene& s = g_BattleScene;
     if (wait > 0) {
@@ -78,6 +87,33 @@ TEST_F(ScreenPixels, MapUnitsHudStatusWindowMenuAndGameOver) {
         EXPECT_GT(ShareShown(shot, mapWindow_, 592, 200, 148, 59, 10, 10, 4), 0.6) << "terrain panel";
         EXPECT_GT(DarkPixels(shot, 1140, 90, 20, 20), 8) << "the HUD number";
         Keep(shot, "map");
+        // A trap alert above the ground right of the party; it rises for six
+        // frames and then stays.
+        alert = g_BattleField.effects[static_cast<size_t>(g_BattleField.nextEffect)];
+        SpawnEffect(g_BattleField, 60 * 8 + 50, 60 * 1 + 20, EFFECT_TRAP_ALERT, 0, 0);
+        stage = EFFECTS;
+        wait = 8;
+        return true;
+      }
+      case EFFECTS:
+        // A damage number of 12, drawn where it starts on its first frame.
+        damage = g_BattleField.effects[static_cast<size_t>(g_BattleField.nextEffect)];
+        SpawnEffect(g_BattleField, 60 * 5, 60 * 1 + 20, EFFECT_DAMAGE, 12, -0.5f);
+        stage = EFFECTS_SHOWN;
+        return true;
+      case EFFECTS_SHOWN: {
+        const harness::Image shot = f.LastFrame();
+        const int camX = static_cast<int>(std::lround(g_BattleCamera.cameraX));
+        const int camY = static_cast<int>(std::lround(g_BattleCamera.cameraY));
+        EXPECT_EQ(damage->frame, 1);
+        EXPECT_GT(alert->frame, 6);
+        EXPECT_GT(ShareShown(shot, signs, 354, 664, 49, 46, 530 + 180 - camX, 80 - 42 + 180 - camY, 3), 0.8)
+            << "trap alert";
+        EXPECT_GT(ShareShown(shot, signs, 725 + 19 * 1, 0, 19, 28, 300 + 180 - camX, 80 + 180 - camY, 2), 0.8)
+            << "tens digit";
+        EXPECT_GT(ShareShown(shot, signs, 725 + 19 * 2, 0, 19, 28, 300 + 199 - camX, 80 + 180 - camY, 2), 0.8)
+            << "units digit";
+        Keep(shot, "effects");
         f.Press(session::kKeyStatus);  // the cursor starts on character 0
         stage = STATUS;
         wait = 1;
