@@ -17,6 +17,7 @@
 #include "battle/units/enemy_character.h"
 #include "battle/units/player_character.h"
 #include "save/save_file.h"
+#include "save/slot_file.h"
 #include "save/suspend_file.h"
 
 namespace {
@@ -74,8 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlaceStageObjects(stage);
   const size_t stageTraps = g_BattleField.traps.size();
 
-  SaveLineReader reader =
-      SaveLineReader::FromText(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  {
+    // The check a load runs first, on the input against the slot file of
+    // the game as it stands.
+    SaveLineReader slotFile = SaveLineReader::FromText(BuildSlotFileText());
+    SaveLineReader battleFile = SaveLineReader::FromText(text);
+    const int32_t apart =
+        CharacterWhereSuspendFilesDisagree(slotFile, battleFile, g_BattleField.players.size());
+    if (apart < -1 || apart >= static_cast<int32_t>(g_BattleField.players.size())) __builtin_trap();
+  }
+  SaveLineReader reader = SaveLineReader::FromText(text);
   ReadBattleSuspendFile(reader, g_BattleField, g_ItemStore);
 
   for (const CPlayerCharacter* p : g_BattleField.players) {
@@ -92,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t->turns < 0 || t->turns > 99) __builtin_trap();
   }
   RebuildOccupancyGrids(g_BattleField);
-  if (BuildBattleSuspendText(g_BattleField, g_ItemStore).empty()) __builtin_trap();
+  // Whatever was read, the two files the next suspend writes belong together.
+  const std::string written = BuildBattleSuspendText(g_BattleField, g_ItemStore);
+  if (written.empty()) __builtin_trap();
+  SaveLineReader slotFile = SaveLineReader::FromText(BuildSlotFileText());
+  SaveLineReader battleFile = SaveLineReader::FromText(written);
+  if (CharacterWhereSuspendFilesDisagree(slotFile, battleFile, g_BattleField.players.size()) != -1) {
+    __builtin_trap();
+  }
   return 0;
 }
