@@ -66,16 +66,17 @@ void UpdateConfigScreen() {
     volumeKeys = false;  // the wrap to the last item ends the volume keys for this frame
   }
 
-  const bool left = (pressed & kButtonLeft) != 0;
-  const bool right = (pressed & kButtonRight) != 0;
-  if (volumeKeys && (left || right)) {
+  // Left, then right: each key steps the volume and is heard on its own.
+  for (const ButtonMask side : {kButtonLeft, kButtonRight}) {
+    if (!volumeKeys || !(pressed & side)) continue;
+    const bool left = side == kButtonLeft;
     switch (s.cursor) {
       case CONFIG_BGM_VOLUME:
-        sys.bgmVolume = StepVolume(sys.bgmVolume, left, right);
+        sys.bgmVolume = StepVolume(sys.bgmVolume, left, !left);
         if (MusicPlayer != nullptr) MusicPlayer->SetVolume(static_cast<float>(sys.bgmVolume) / 100.0f, 0);
         break;
       case CONFIG_SE_VOLUME: {
-        sys.seVolume = StepVolume(sys.seVolume, left, right);
+        sys.seVolume = StepVolume(sys.seVolume, left, !left);
         // Only the cursor and the test sound change now; the rest on leaving.
         const float volume = static_cast<float>(sys.seVolume);
         LunaSound::SetVolume(SoundEffectTable[SE_ARROW], volume, 0);
@@ -84,7 +85,7 @@ void UpdateConfigScreen() {
         break;
       }
       case CONFIG_VOICE_VOLUME:
-        sys.voiceVolume = StepVolume(sys.voiceVolume, left, right);
+        sys.voiceVolume = StepVolume(sys.voiceVolume, left, !left);
         break;
       default:
         break;

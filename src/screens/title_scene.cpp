@@ -104,6 +104,9 @@ void UpdateTitleScene() {
       if (SystemData.slotChosen == 1 && t.frameCount >= kSlotLoadDelay) {
         SystemData.slotChosen = 0;
         LoadSlotFile();
+        // A slot whose scene is the title leaves the title running: uncover
+        // it, or the slot screen would go on working under the closed wipe.
+        if (CurrentScene == SCENE_TITLE) StartScreenWipe(0);
       }
       break;
     case TITLE_MODE_MENU:

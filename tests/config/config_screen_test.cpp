@@ -97,6 +97,9 @@ TEST_F(ConfigScreenTest, VolumeKeysFollowTheStepRules) {
       {"right at 96 stays", CONFIG_SE_VOLUME, 96, kButtonRight, 96},
       {"left at 4 stays", CONFIG_VOICE_VOLUME, 4, kButtonLeft, 4},
       {"left and right together", CONFIG_VOICE_VOLUME, 50, kButtonLeft | kButtonRight, 50},
+      // Each key is heard on its own: the test sound plays twice.
+      {"left and right on the effects", CONFIG_SE_VOLUME, 50, kButtonLeft | kButtonRight, 50},
+      {"left and right on the music", CONFIG_BGM_VOLUME, 100, kButtonLeft | kButtonRight, 100},
       // A global save edited by hand: the step starts from the range's edge.
       {"250 stepped down", CONFIG_BGM_VOLUME, 250, kButtonLeft, 95},
       {"250 stepped up", CONFIG_SE_VOLUME, 250, kButtonRight, 100},
@@ -111,26 +114,41 @@ TEST_F(ConfigScreenTest, VolumeKeysFollowTheStepRules) {
     g_ConfigScreen.cursor = c.item;
     const auto calls = Press(c.keys);
     EXPECT_EQ(*volumes[c.item], c.after);
-    for (int other = 0; other < 3; ++other)
-      if (other != c.item) EXPECT_EQ(*volumes[other], 30);
+    for (int other = 0; other < 3; ++other) {
+      if (other != c.item) {
+        EXPECT_EQ(*volumes[other], 30);
+      }
+    }
 
+    const size_t keys = ((c.keys & kButtonLeft) != 0) + ((c.keys & kButtonRight) != 0);
     // The music player hears of every music key, changed or not, as a fraction.
     if (c.item == CONFIG_BGM_VOLUME) {
-      ASSERT_FALSE(player_.volumes.empty());
+      ASSERT_EQ(player_.volumes.size(), keys);
       EXPECT_FLOAT_EQ(player_.volumes.back(), c.after / 100.0f);
     } else {
       EXPECT_TRUE(player_.volumes.empty());
     }
-    // The effect volume goes to the cursor and test sounds, and the test sound plays.
+    // The effect volume goes to the cursor and test sounds, and the test
+    // sound plays, after each key.
     std::vector<LSOUND> volumeSet;
+    float lastVolume = -1.0f;
     for (const auto& call : calls) {
       if (call.op != "LunaSound::SetVolume") continue;
       volumeSet.push_back(call.sound - kHandleBase);
-      EXPECT_FLOAT_EQ(call.value, static_cast<float>(c.after));
+      if (keys == 1) {
+        EXPECT_FLOAT_EQ(call.value, static_cast<float>(c.after));
+      }
+      lastVolume = call.value;
     }
     if (c.item == CONFIG_SE_VOLUME) {
-      EXPECT_EQ(volumeSet, (std::vector<LSOUND>{SE_ARROW, SE_TITLE_FOCUS}));
-      EXPECT_EQ(Played(calls), std::vector<LSOUND>{SE_ARROW});
+      std::vector<LSOUND> eachKey, played;
+      for (size_t k = 0; k < keys; ++k) {
+        eachKey.insert(eachKey.end(), {SE_ARROW, SE_TITLE_FOCUS});
+        played.push_back(SE_ARROW);
+      }
+      EXPECT_EQ(volumeSet, eachKey);
+      EXPECT_FLOAT_EQ(lastVolume, static_cast<float>(c.after));
+      EXPECT_EQ(Played(calls), played);
     } else {
       EXPECT_TRUE(volumeSet.empty());
       EXPECT_TRUE(Played(calls).empty());
@@ -177,7 +195,9 @@ TEST_F(ConfigScreenTest, CursorKeysAndLeaving) {
     EXPECT_EQ(Played(calls), c.played);
     const bool left = c.modeAfter != TITLE_MODE_CONFIG;
     EXPECT_EQ(g_TitleScene.frameCount, left ? 0 : 7);
-    if (c.modeAfter == TITLE_MODE_KEY_CONFIG) EXPECT_EQ(KeyConfigManager.menuCursor, 0);
+    if (c.modeAfter == TITLE_MODE_KEY_CONFIG) {
+      EXPECT_EQ(KeyConfigManager.menuCursor, 0);
+    }
     // Leaving for the menu gives every sound effect the effect volume.
     int volumeCalls = 0;
     for (const auto& call : calls) volumeCalls += call.op == "LunaSound::SetVolume";

@@ -83,7 +83,7 @@ class Road : public ::testing::Test {
 // the window closes and the global save is written.
 TEST_F(Road, NewGameThroughTheGreetingAndTheChapterCardToTheBattle) {
   // Frames of the keys; each screen is looked at some frames after it opened.
-  const uint64_t kStart = 40, kChoose = 80, kLoad = kChoose + 60, kGreetingDone = 230,
+  const uint64_t kStart = 40, kChoose = 80, kGreetingDone = 230,
                  kCardOpens = kGreetingDone + 62, kCardDone = 360, kBattle = kCardDone + 62;
   const Script script = {{kStart, ACTION_DECIDE},
                          {kChoose, ACTION_DECIDE},
@@ -189,6 +189,46 @@ TEST_F(Road, SlotScreenNamesTheChapterOfEachSavedSlot) {
   EXPECT_GT(textPixels(0), 150) << "序章 出会い";
   EXPECT_LT(textPixels(1), 20) << "chapter 2 has no text";
   EXPECT_GT(textPixels(2), 150) << "１章 with its title";
+}
+
+// A slot file that names the configuration screen on its own as its scene
+// goes back to the title: the slot screen is uncovered again (not left
+// working under the closed wipe), and cancel shows the title menu.
+TEST_F(Road, SlotNamingTheConfigurationLeavesTheTitleUncovered) {
+  const std::string folder = saves_ + "/Ostrevan/Quarrendelsave_R51/";
+  std::filesystem::create_directories(folder);
+  // In use, chapter 0 at the battle step, scene 1, HUD number 1; nothing more.
+  harness::WriteWholeFile(folder + "save00.dat", "1\r\n0 5\r\n1\r\n1\r\n");
+  SystemData.slotCursor = 0;
+  const uint64_t kStart = 30, kChoose = 60, kLoad = kChoose + 60, kCancel = kLoad + 40,
+                 kEnd = kCancel + 30;
+  harness::Image slots, menu;
+  int32_t sceneOnSlots = -1, modeOnSlots = -1, modeOnMenu = -1;
+  Run({{kStart, ACTION_DECIDE}, {kChoose, ACTION_DECIDE}, {kCancel, ACTION_CANCEL}}, kEnd + 5,
+      [&](harness::FrameControl& f) {
+        if (f.index() == kCancel) {
+          slots = f.LastFrame();
+          sceneOnSlots = CurrentScene;
+          modeOnSlots = g_TitleScene.titleMode;
+        }
+        if (f.index() == kEnd) {
+          menu = f.LastFrame();
+          modeOnMenu = g_TitleScene.titleMode;
+        }
+        return f.index() < kEnd;
+      });
+  ASSERT_FALSE(slots.empty());
+  ASSERT_FALSE(menu.empty());
+  EXPECT_EQ(sceneOnSlots, SCENE_TITLE);
+  EXPECT_EQ(modeOnSlots, TITLE_MODE_SLOT_SELECT);
+  // The slot panels show through again.
+  for (Box panel : {Box{87, 74, 327, 93}, Box{867, 389, 327, 93}}) {
+    EXPECT_GT(CountBrightness(slots, Box{panel.x + 5, panel.y + 5, 200, 80}, 0, 400), 8000);
+  }
+  // Cancel: the title menu, its first entry lit and the others not.
+  EXPECT_EQ(modeOnMenu, TITLE_MODE_MENU);
+  EXPECT_GT(menu.At(890, 306).r, 200) << "the start entry is lit";
+  EXPECT_LT(menu.At(890, 357).r, 120) << "the others are not";
 }
 
 }  // namespace
