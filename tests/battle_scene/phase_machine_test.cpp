@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/music.h"
+#include "assets/screen_wipe.h"
 #include "battle/combat/combat_exchange.h"
 #include "battle/field/trap.h"
 #include "frame/scene.h"
@@ -159,6 +160,32 @@ TEST_F(PhaseMachine, StartBattleClearsWhatTheLastBattleLeft) {
   EXPECT_EQ(g_MapCursor.cursorY, 5);
   EXPECT_FLOAT_EQ(g_BattleCamera.cameraX, 300.0f - 400.0f);
   EXPECT_FLOAT_EQ(g_BattleCamera.cameraY, 300.0f - 360.0f);
+}
+
+// A battle opens with a wipe that follows on from the one before it (the
+// slot screen's closing wipe, type 7, is followed by type 1; anything else by
+// type 0), and keeps the battle music that already plays.
+TEST_F(PhaseMachine, StartBattleUncoversTheScreenAndKeepsPlayingMusic) {
+  RecordingMusic music;
+  SoundPlayer* const realPlayer = MusicPlayer;
+  const int32_t realBgm = CurrentBgm;
+  MusicPlayer = &music;
+  CurrentBgm = 4;
+  const struct Case {
+    int32_t typeBefore, typeAfter;
+  } cases[] = {{7, 1}, {0, 0}, {1, 0}, {5, 0}};
+  for (const Case& c : cases) {
+    ScreenWipe.type = c.typeBefore;
+    ScreenWipe.frame = 40;
+    ScreenWipe.alpha = 0;
+    StartBattle();
+    EXPECT_EQ(ScreenWipe.type, c.typeAfter) << c.typeBefore;
+    EXPECT_EQ(ScreenWipe.frame, 0);
+    EXPECT_EQ(ScreenWipe.alpha, 255);
+  }
+  MusicPlayer = realPlayer;
+  CurrentBgm = realBgm;
+  EXPECT_TRUE(music.calls.empty()) << "the battle track was not restarted";
 }
 
 // The end of the enemy phase: 14 and 15 lead back to a player phase, whose
