@@ -274,6 +274,10 @@ TEST_F(MapCursorTest, FreeCursorKeys) {
        8, 8},
       {"next unit on an empty cell: the first ready player", 0, 0, kButtonNextUnit,
        PHASE_FREE_CURSOR, 2, 2},
+      {"decide and next unit together: the chosen unit keeps the cursor", 2, 2,
+       kButtonDecide | kButtonNextUnit, PHASE_PATH_INPUT, 2, 2},
+      {"next unit with decide on a done unit still jumps", 4, 2, kButtonDecide | kButtonNextUnit,
+       PHASE_FREE_CURSOR, 6, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,6 +298,26 @@ TEST_F(MapCursorTest, FreeCursorKeys) {
     EXPECT_EQ(g_MapCursor.cursorX, c.endX);
     EXPECT_EQ(g_MapCursor.cursorY, c.endY);
   }
+}
+
+// Decide and the next-unit key in one frame: the path starts on the chosen
+// unit with the cursor there, so an enemy beside the unit still blocks it.
+TEST_F(MapCursorTest, PathOfAUnitChosenWithTheNextUnitKeyStartsAtTheUnit) {
+  Deploy(0, 2, 2);
+  Deploy(6, 6, 2);
+  AddEnemy(3, 2);
+  RebuildOccupancyGrids(g_BattleField);
+  g_BattleScene.phase = PHASE_FREE_CURSOR;
+  PutCursor(2, 2);
+  Keys(0);
+  Keys(kButtonDecide | kButtonNextUnit);
+  UpdateFreeCursorPhase();
+  ASSERT_EQ(g_BattleScene.phase, PHASE_PATH_INPUT);
+  Keys(0);
+  Keys(kButtonRight);
+  UpdateMovePathPhase();
+  EXPECT_EQ(g_MapCursor.pathLength, 0) << "the step onto the enemy is refused";
+  EXPECT_EQ(g_MapCursor.cursorX, 2);
 }
 
 TEST_F(MapCursorTest, NextUnitWithNoReadyPlayerStays) {

@@ -275,8 +275,10 @@ void UpdateFreeCursorPhase() {
     playerIndex = i;
     if ((pressed & kButtonDecide) && !playerDone) p->rangeShown = 1;
   }
+  bool unitChosen = false;
   if (playerFound) {
     if ((pressed & kButtonDecide) && !playerDone) {
+      unitChosen = true;
       c.pathStartX = c.cursorX;
       c.pathStartY = c.cursorY;
       std::fill(std::begin(c.pathCodes), std::end(c.pathCodes), 0);
@@ -315,7 +317,10 @@ void UpdateFreeCursorPhase() {
     g_BattleScene.menuCursor = 0;
   }
 
-  if (!(pressed & kButtonNextUnit)) return;
+  // A unit chosen in this frame keeps the cursor on its cell: its path is
+  // built from there, and a cursor sent elsewhere by the next-unit key would
+  // lay the path from the wrong cell, past the walls and enemies it checks.
+  if (!(pressed & kButtonNextUnit) || unitChosen) return;
   if (playerFound) {
     PlaySe(SE_CURCOR1);
     const size_t n = field.players.size();
