@@ -27,6 +27,7 @@
 #include "frame/game_main.h"
 #include "kit/file_source.h"
 #include "kit/image.h"
+#include "kit/picture_ahead.h"
 #include "kit/wav.h"
 #include "text/font_sprite.h"
 
@@ -54,6 +55,10 @@ bool BenchInit() {
   return ok;
 }
 
+// The start as the game makes it, pictures decoded ahead on every core. The
+// file source is the game's own: the workers read while GameInit returns.
+bool BenchInitDecodingAhead() { return GameInit(); }
+
 uint64_t LoadedTextureBytes() {
   std::set<LTEXTURE> textures;
   for (const SpriteSlot& s : SpriteTable)
@@ -78,9 +83,13 @@ long StatusKb(const char* field) {
   return 0;
 }
 
-void RunToFirstFrame() {
+void RunToFirstFrame(bool decodeAhead) {
+  // One thread: every picture read and decoded where the slot asks for it,
+  // as before decoding ahead, with every file read noted.
+  kit::SetDecodeAheadThreads(decodeAhead ? -1 : 0);
   Application::ResetForTesting();
-  Application::SetGameCallbacks(BenchInit, GameMain, GameMessageHook);
+  Application::SetGameCallbacks(decodeAhead ? BenchInitDecodingAhead : BenchInit, GameMain,
+                                GameMessageHook);
   Application::SetProgramFolderForTesting(GameFolder());
   Application::SetUnpacedForTesting(true);
   Application::SetSingleInstanceCheck(false);
@@ -113,16 +122,22 @@ void RunToFirstFrame() {
   if (devNull >= 0) close(devNull);
   if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
   Application::ResetForTesting();
+  kit::SetDecodeAheadThreads(-1);
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+void StartupToFirstFrame(benchmark::State& state, bool decodeAhead) {
   setenv("XDG_DATA_HOME", "/tmp/q_bench_startup_home", 1);
+  // A machine without sound hardware would have the music library show its
+  // box on every start; unless told otherwise, sound goes to SDL's file
+  // driver writing /dev/null, which takes both devices as a sound card would.
+  setenv("SDL_AUDIODRIVER", "disk", 0);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
   // The first run is the one a real start makes: later runs in this process
   // find libraries loaded and some memory left over from the runs before.
   double firstRunMs = 0;
   long firstRunPeakKb = 0, firstRunRssKb = 0;
   for (auto _ : state) {
-    RunToFirstFrame();
+    RunToFirstFrame(decodeAhead);
     if (g_hookCalls < 2) {
       state.SkipWithError("no frame was presented (no window or no data)");
       return;
@@ -141,14 +156,24 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["rss_first_frame_MB"] = static_cast<double>(firstRunRssKb) / 1024;
   state.counters["peak_rss_all_runs_MB"] = static_cast<double>(StatusKb("VmHWM:")) / 1024;
   state.counters["rss_budget_MB"] = static_cast<double>(g_textureBytes) / (1 << 20) + 40;
-  state.counters["files_read"] = static_cast<double>(g_loadedNames.size());
+  if (!decodeAhead) state.counters["files_read"] = static_cast<double>(g_loadedNames.size());
 }
+
+// As before decoding ahead: the reference for the gain. Runs first, and notes
+// the files read for the floor below.
+void BM_StartupToFirstFrameOneThread(benchmark::State& state) { StartupToFirstFrame(state, false); }
+BENCHMARK(BM_StartupToFirstFrameOneThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_StartupToFirstFrame(benchmark::State& state) { StartupToFirstFrame(state, true); }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor: the same files read through the pack lookup and decoded, with
 // nothing uploaded or drawn.
 void BM_ReadAndDecodeStartupFiles(benchmark::State& state) {
-  if (g_loadedNames.empty()) RunToFirstFrame();
+  if (g_loadedNames.empty()) RunToFirstFrame(false);
   std::vector<std::string> names = g_loadedNames;
   for (const char* f : {"font_white.lfd", "font_blown.lfd", "font_black20.lfd", "font_black18.lfd",
                         "font_white18.lfd", "font_white22.lfd", "font_arasuji.lfd"})
@@ -202,7 +227,7 @@ bool IsPicture(const std::string& name) {
 
 template <typename PerPicture>
 void ForEachStartupPicture(benchmark::State& state, PerPicture perPicture) {
-  if (g_loadedNames.empty()) RunToFirstFrame();
+  if (g_loadedNames.empty()) RunToFirstFrame(false);
   std::vector<std::string> names;
   for (const std::string& name : g_loadedNames)
     if (IsPicture(name)) names.push_back(name);

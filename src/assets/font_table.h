@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CFontSprite2D;
@@ -25,5 +26,7 @@ extern std::vector<CFontSprite2D*> FontTable;
 void ResizeFontTable();
 // Loads the seven fonts into slots 0 to 6 (null when a font is missing).
 void LoadGameFonts();
+// The sheet pictures LoadGameFonts will load, in its order.
+std::vector<std::string> GameFontSheetPictures();
 // Releases every present font and clears its slot (trace line per slot).
 void ReleaseFontTable();

@@ -1,5 +1,7 @@
 // The start-up load of every picture, font and sound effect.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "assets/font_table.h"
 #include "assets/sound_table.h"
@@ -7,20 +9,15 @@
 #include "battle/scene/battle_effects.h"
 #include "battle/units/player_character.h"
 #include "frame/scene.h"
+#include "kit/picture_ahead.h"
 #include "save/system_data.h"
 #include "screens/title_scene.h"
 
 namespace {
 
-struct StartupPicture {
-  int32_t slot;
-  const char* path;
-  uint32_t vertices;
-};
-
 // In load order. Slots 21/22, 41-43/47-49 and 51/53 show the same pictures,
 // each with a batch of its own.
-const StartupPicture kStartupPictures[] = {
+const SlotPicture kStartupPictures[] = {
     {57, "img/system/wipe.png", 1200},
     {60, "img/dot/addeffect.png", 2200},
     {61, "img/addeffect.png", 2200},
@@ -74,8 +71,16 @@ static_assert(sizeof(kStartupPictures) / sizeof(kStartupPictures[0]) == 47,
 
 }  // namespace
 
+void DecodeStartupPicturesAhead() {
+  std::vector<std::string> paths;
+  for (const SlotPicture& p : kStartupPictures) paths.push_back(p.path);
+  for (const std::string& path : GameFontSheetPictures()) paths.push_back(path);
+  for (const std::string& path : TitleImagePaths()) paths.push_back(path);
+  kit::DecodePicturesAhead(paths);
+}
+
 void LoadGameAssets() {
-  for (const StartupPicture& p : kStartupPictures) loadSpriteByIndex(p.path, p.slot, p.vertices);
+  for (const SlotPicture& p : kStartupPictures) loadSpriteByIndex(p.path, p.slot, p.vertices);
   LoadGameFonts();
   LoadSoundEffects();
   CreateEffectPool();
@@ -83,6 +88,7 @@ void LoadGameAssets() {
   LoadGlobalSave();
   ApplySeVolume();
   LoadTitleImages();
+  kit::StopDecodingAhead();
   InitTitleScene();
   CreatePlayerParty();
 }

@@ -41,5 +41,16 @@ void ReleaseSpriteSlot(SpriteSlot& slot);
 // Releases every slot's texture and sprite (printing the trace line per slot).
 void ReleaseSpriteTable();
 
+// One picture of a start-up load: the slot, the picture, the slot's vertex
+// capacity.
+struct SlotPicture {
+  int32_t slot;
+  const char* path;
+  uint32_t vertices;
+};
+
+// Starts decoding the start-up pictures (the table's and the title's) on
+// every core, so that LoadGameAssets finds them ready in its order.
+void DecodeStartupPicturesAhead();
 // The start-up load: pictures, fonts and sound effects, then the title.
 void LoadGameAssets();

@@ -54,6 +54,9 @@ bool GameInit() {
   PackFileSystem::RegisterPack(1, "data", kPackFiles[1]);
   ReportUnusablePacks();
   UsePackFilesForKit();  // pictures and sounds come through the same lookup
+  // The pictures decode on the other cores while the window and the device
+  // are made; LoadGameAssets takes them in its order.
+  DecodeStartupPicturesAhead();
   Application::SetUseOption(3);  // input and sound
   LunaSound::SetAyameFolder(".");
   CreateSaveFolders();

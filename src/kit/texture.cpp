@@ -1,17 +1,27 @@
 // Textures: pictures read through the kit's file source, decoded straight into
-// buffers padded to powers of two, and shared by resolved path. A texture goes
-// to GL as soon as a context exists and keeps no copy of its own after that;
-// made without a context, it waits in main memory until its first draw. One
-// that outlives its context is read from its file again when next drawn.
+// the buffers GL takes them from (padded to powers of two there), and shared
+// by resolved path. A texture goes to GL at its first draw and keeps no copy
+// of its own after that; until then it waits in main memory. One that
+// outlives its context is read from its file again when next drawn.
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "kit/file_source.h"
 #include "kit/image.h"
 #include "kit/luna.h"
+#include "kit/picture_ahead.h"
 #include "kit/recorder.h"
 #include "kit/texture_internal.h"
 
@@ -32,45 +42,53 @@ uint32_t NextPowerOfTwo(uint32_t v) {
   return p;
 }
 
-// Reads and decodes the texture's picture straight into the top left of fresh
-// padded pixels; the padding is never written and stays zero (transparent
-// black). Says why on standard error and returns false when it cannot.
-bool ReadPicture(CTexture* t) {
-  const char* path = t->source.c_str();
+uint32_t TextureSideLimit() {
+  const DeviceState& d = Device();
+  return d.maxTextureSize > 0 ? (uint32_t)d.maxTextureSize : kMaxImageSide;
+}
+
+// The line that tells why a picture cannot be used.
+std::string PictureRefused(const std::string& path, const std::string& why) {
+  return "kit: picture " + path + " refused: " + why + "\n";
+}
+
+// Reads and decodes the picture at `path` straight into fresh pixels of t,
+// rows `width` apart: the padding is added when GL takes the picture, so it
+// never takes main memory. The padded size is noted in t even for a picture
+// that is refused. On failure `message` holds the line to tell the user. Touches
+// nothing but t, so pictures can be decoded on several threads at once.
+bool DecodePicture(const std::string& path, uint32_t limit, CTexture* t, std::string& message) {
   std::vector<uint8_t> bytes;
   if (!LoadFileBytes(path, kMaxPictureFileBytes, bytes)) {
-    std::fprintf(stderr, "kit: picture cannot be read: %s\n", path);
+    message = "kit: picture cannot be read: " + path + "\n";
     return false;
   }
-  DeviceState& d = Device();
-  const uint32_t limit = d.maxTextureSize > 0 ? (uint32_t)d.maxTextureSize : kMaxImageSide;
   bool tooLarge = false;
   PixelTarget target = [&](uint32_t w, uint32_t h, size_t& stride) -> uint8_t* {
     const uint32_t tw = NextPowerOfTwo(w), th = NextPowerOfTwo(h);
+    t->textureWidth = tw;
+    t->textureHeight = th;
     if (tw > limit || th > limit) {
       tooLarge = true;
       return nullptr;
     }
-    if (!t->pixels.Allocate((size_t)tw * th * 4)) return nullptr;
-    t->pixels.Prefault((size_t)h * tw * 4);
+    if (!t->pixels.Allocate((size_t)w * h * 4)) return nullptr;
+    t->pixels.Prefault((size_t)w * h * 4);
     t->width = w;
     t->height = h;
-    t->textureWidth = tw;
-    t->textureHeight = th;
-    stride = (size_t)tw * 4;
+    stride = (size_t)w * 4;
     return t->pixels.data();
   };
   std::string error;
   if (!DecodeImageTo(bytes.data(), bytes.size(), target, error)) {
     t->pixels.Reset();
-    std::fprintf(stderr, "kit: picture %s refused: %s\n", path,
-                 tooLarge ? "larger than the GPU allows" : error.c_str());
+    message = PictureRefused(path, tooLarge ? "larger than the GPU allows" : error);
     return false;
   }
   // A colour key (ARGB, 0 = none) makes matching texels transparent.
   if (t->colorKey != 0) {
     for (uint32_t y = 0; y < t->height; ++y) {
-      uint8_t* p = t->pixels.data() + (size_t)y * t->textureWidth * 4;
+      uint8_t* p = t->pixels.data() + (size_t)y * t->width * 4;
       for (uint32_t x = 0; x < t->width; ++x, p += 4) {
         if (((uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]) == t->colorKey)
           p[0] = p[1] = p[2] = p[3] = 0;
@@ -78,6 +96,179 @@ bool ReadPicture(CTexture* t) {
     }
   }
   return true;
+}
+
+// Reads the texture's picture from its source, saying why on standard error
+// when it cannot.
+bool ReadPicture(CTexture* t) {
+  std::string message;
+  if (DecodePicture(t->source, TextureSideLimit(), t, message)) return true;
+  std::fputs(message.c_str(), stderr);
+  return false;
+}
+
+// Pictures decoded ahead, on worker threads, of the textures that will be made
+// from them. The workers start them in the order given and stop while
+// `window` of them are being decoded or wait decoded to be taken, so the
+// memory held ahead stays bounded. The GPU's size limit may not be known yet
+// when a worker decodes (the window can come later), so it is checked when the
+// picture is taken.
+class DecodeAhead {
+ public:
+  ~DecodeAhead() { Stop(); }
+
+  void Start(const std::vector<std::string>& paths, uint32_t colorKey, size_t threads) {
+    Stop();
+    std::lock_guard<std::mutex> hold(lock_);
+    std::set<std::string> seen;
+    for (const std::string& path : paths) {
+      if (!seen.insert(path).second) continue;  // a repeat is shared, never read twice
+      items_.emplace_back();
+      Item& item = items_.back();
+      item.texture = std::make_unique<CTexture>();
+      item.texture->source = path;
+      item.texture->colorKey = colorKey;
+    }
+    next_ = held_ = mostHeld_ = 0;
+    stopping_ = false;
+    window_ = threads;
+    // The file images the workers read come from the system and go back to
+    // it when freed (a fixed threshold, where it would otherwise grow), so
+    // reading on many threads leaves no heap of each thread full of them.
+    if (threads > 0) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    for (size_t i = 0; i < threads && i < items_.size(); ++i) {
+      workers_.emplace_back([this] { Work(); });
+    }
+  }
+
+  // Waits for the workers and frees whatever was decoded and not taken.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& w : workers_) w.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> hold(lock_);
+    items_.clear();
+    held_ = 0;
+    // What the workers' reads left free in their heaps goes back to the system.
+    malloc_trim(0);
+  }
+
+  // The decoded picture of `path` with `colorKey`, waiting for it when a
+  // worker is on it. False when the path is not (or no longer) ahead: the
+  // caller reads it itself. Pictures given before it and never asked for are
+  // dropped, since they are asked for in order.
+  bool Take(const std::string& path, uint32_t colorKey, std::unique_ptr<CTexture>& texture,
+            bool& ok, std::string& message) {
+    std::unique_lock<std::mutex> hold(lock_);
+    size_t i = 0;
+    while (i < items_.size() && (items_[i].state == kGone || items_[i].dropWhenDone ||
+                                 items_[i].texture->source != path)) {
+      ++i;
+    }
+    if (i == items_.size() || items_[i].texture->colorKey != colorKey) return false;
+    for (size_t j = 0; j <= i; ++j) {
+      if (items_[j].state == kWaiting) items_[j].state = kGone;  // read by the caller instead
+    }
+    wake_.wait(hold, [&] { return items_[i].state != kDecoding; });
+    const bool decoded = items_[i].state == kDone;
+    for (size_t j = 0; j < i; ++j) Drop(items_[j]);
+    if (decoded) {
+      texture = std::move(items_[i].texture);
+      ok = items_[i].ok;
+      message = std::move(items_[i].message);
+    }
+    Drop(items_[i]);
+    wake_.notify_all();
+    return decoded;
+  }
+
+  size_t MostHeld() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return mostHeld_;
+  }
+
+ private:
+  enum State { kWaiting, kDecoding, kDone, kGone };
+  struct Item {
+    State state = kWaiting;
+    std::unique_ptr<CTexture> texture;
+    bool ok = false;
+    std::string message;
+    bool dropWhenDone = false;
+  };
+
+  // Frees an item's picture; one still being decoded is freed by its worker.
+  void Drop(Item& item) {
+    if (item.state == kDecoding) {
+      item.dropWhenDone = true;
+      return;
+    }
+    if (item.state == kDone) --held_;
+    if (item.state != kGone) item.texture.reset();
+    item.state = kGone;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      while (next_ < items_.size() && items_[next_].state != kWaiting) ++next_;
+      wake_.wait(hold, [&] {
+        while (next_ < items_.size() && items_[next_].state != kWaiting) ++next_;
+        return stopping_ || next_ == items_.size() || held_ < window_;
+      });
+      if (stopping_ || next_ == items_.size()) return;
+      Item& item = items_[next_++];
+      item.state = kDecoding;
+      mostHeld_ = std::max(mostHeld_, ++held_);
+      CTexture* t = item.texture.get();
+      hold.unlock();
+      std::string message;
+      const bool ok = DecodePicture(t->source, kMaxImageSide, t, message);
+      hold.lock();
+      item.ok = ok;
+      item.message = std::move(message);
+      item.state = kDone;
+      if (item.dropWhenDone) Drop(item);
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<Item> items_;
+  std::vector<std::thread> workers_;
+  size_t next_ = 0;    // the first item no worker has started
+  size_t held_ = 0;    // decoding, or decoded and not taken
+  size_t window_ = 1;
+  size_t mostHeld_ = 0;
+  bool stopping_ = false;
+};
+
+DecodeAhead& Ahead() {
+  static DecodeAhead ahead;
+  return ahead;
+}
+
+int g_aheadThreads = -1;  // -1: one per core
+
+// Zero texels for the padding, sent a band of rows at a time.
+constexpr size_t kZeroBytes = 256 * 1024;
+
+// Makes a rectangle of the bound texture transparent black. A row of the
+// widest texture (8192 texels) fits the zero block many times over.
+void ClearRect(GlFunctions& gl, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  if (w == 0 || h == 0) return;
+  static const uint8_t* const zeros = static_cast<const uint8_t*>(std::calloc(kZeroBytes, 1));
+  if (zeros == nullptr) return;
+  const uint32_t rows = std::max<uint32_t>(1, uint32_t(kZeroBytes / (size_t(w) * 4)));
+  for (uint32_t done = 0; done < h; done += rows) {
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y + done), GLsizei(w),
+                     GLsizei(std::min(rows, h - done)), GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+  }
 }
 
 // Gives the texture's pixels to the current context and drops the copy in
@@ -95,7 +286,13 @@ void Upload(CTexture* t) {
   gl.BindTexture(GL_TEXTURE_2D, t->name);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)t->textureWidth, (GLsizei)t->textureHeight, 0,
-                GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+                GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)t->width, (GLsizei)t->height, GL_RGBA,
+                   GL_UNSIGNED_BYTE, t->pixels.data());
+  // The padding right of and below the picture is transparent black, as the
+  // filter reads it at the picture's edges.
+  ClearRect(gl, t->width, 0, t->textureWidth - t->width, t->height);
+  ClearRect(gl, 0, t->height, t->textureWidth, t->textureHeight - t->height);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   t->generation = d.generation;
@@ -196,14 +393,32 @@ LTEXTURE LunaTexture::CreateFromFile(const char* path, uint32_t format, uint32_t
     kit::RecordCall("LunaTexture::CreateFromFile", found->second);
     return found->second;
   }
-  auto* t = new CTexture;
-  t->key = key;
-  t->source = path;
-  t->colorKey = colorKey;
-  if (!kit::ReadPicture(t)) {
-    delete t;
-    return nullptr;
+  std::unique_ptr<CTexture> ahead;
+  bool ok = false;
+  std::string message;
+  CTexture* t = nullptr;
+  if (kit::Ahead().Take(path, colorKey, ahead, ok, message)) {
+    // Decoded ahead: tell what is wrong with it exactly as a read here would.
+    const uint32_t limit = kit::TextureSideLimit();
+    if (ahead->textureWidth > limit || ahead->textureHeight > limit) {
+      ok = false;
+      message = kit::PictureRefused(path, "larger than the GPU allows");
+    }
+    if (!ok) {
+      std::fputs(message.c_str(), stderr);
+      return nullptr;
+    }
+    t = ahead.release();
+  } else {
+    t = new CTexture;
+    t->source = path;
+    t->colorKey = colorKey;
+    if (!kit::ReadPicture(t)) {
+      delete t;
+      return nullptr;
+    }
   }
+  t->key = key;
   live[key] = t;
   kit::RecordCall("LunaTexture::CreateFromFile", t);
   return t;
@@ -224,6 +439,18 @@ void LunaTexture::Release(LTEXTURE t) {
   if (t->name && t->generation == d.generation && kit::HasContext()) d.gl.DeleteTextures(1, &t->name);
   delete t;
 }
+
+void kit::DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey) {
+  const size_t threads = g_aheadThreads >= 0 ? size_t(g_aheadThreads)
+                                             : std::max(1u, std::thread::hardware_concurrency());
+  Ahead().Start(threads > 0 ? paths : std::vector<std::string>(), colorKey, threads);
+}
+
+void kit::StopDecodingAhead() { Ahead().Stop(); }
+
+void kit::SetDecodeAheadThreads(int threads) { g_aheadThreads = threads; }
+
+size_t kit::MostPicturesHeldAhead() { return Ahead().MostHeld(); }
 
 uint32_t LunaTexture::GetWidth(LTEXTURE t) { return t ? t->width : 0; }
 uint32_t LunaTexture::GetHeight(LTEXTURE t) { return t ? t->height : 0; }

@@ -42,7 +42,7 @@ class CTexture {
   uint32_t colorKey = 0;
   uint32_t width = 0, height = 0;          // the picture
   uint32_t textureWidth = 0, textureHeight = 0;  // padded to powers of two
-  // textureWidth * textureHeight RGBA, held only until GL has a copy. When a
+  // width * height RGBA, held only until GL has a copy (padded there). When a
   // context goes, its copies go too: the picture is read again from its file
   // at its next draw.
   kit::PixelMemory pixels;

@@ -59,15 +59,31 @@ void PlaySound(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
 
 }  // namespace
 
+namespace {
+
+const SlotPicture kTitleImages[] = {
+    {0, "img/system/title/titlebg.png", 600},
+    {1, "img/system/title/titlebg2.png", 600},
+    {2, "img/system/title/titlecircle_i.png", 300},
+    {3, "img/system/title/titlecircle_o.png", 300},
+    {4, "img/system/title/title_system.png", 600},
+    {12, "img/system/title/config.png", 600},
+};
+
+}  // namespace
+
 void LoadTitleImages() {
   SpriteSlot* slots = SpriteTable.data();
   if (SpriteTable.size() < 13) return;
-  loadSprite("img/system/title/titlebg.png", slots[0], 600);
-  loadSprite("img/system/title/titlebg2.png", slots[1], 600);
-  loadSprite("img/system/title/titlecircle_i.png", slots[2], 300);
-  loadSprite("img/system/title/titlecircle_o.png", slots[3], 300);
-  loadSprite("img/system/title/title_system.png", slots[4], 600);
-  loadSprite("img/system/title/config.png", slots[12], 600);
+  for (const SlotPicture& image : kTitleImages) {
+    loadSprite(image.path, slots[image.slot], image.vertices);
+  }
+}
+
+std::vector<std::string> TitleImagePaths() {
+  std::vector<std::string> paths;
+  for (const SlotPicture& image : kTitleImages) paths.push_back(image.path);
+  return paths;
 }
 
 void InitTitleScene() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The title's state. Sub-screens hand control back by writing titleMode and
 // frameCount directly.
@@ -28,6 +30,8 @@ constexpr int32_t kBandSpriteSlot = 40;
 
 // Loads the title's six pictures into their sprite slots (start-up only).
 void LoadTitleImages();
+// The six pictures' paths, in the order LoadTitleImages loads them.
+std::vector<std::string> TitleImagePaths();
 // Resets the title: state, slot scan, uncovering wipe, title music.
 void InitTitleScene();
 // Per-frame update and drawing of scene 0.

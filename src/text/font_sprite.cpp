@@ -34,6 +34,30 @@ bool IsSafeSheetName(const std::string& name) {
   return true;
 }
 
+// The header and the sheet names of an LFD file image, checked: the file
+// must hold every glyph record it counts and only safe sheet names.
+bool ParseLfdHead(const uint8_t* data, size_t size, LfdHeader& header,
+                  std::string (&sheetNames)[kLfdMaxSheets]) {
+  if (data == nullptr || size < kLfdNamesOffset) return false;
+  if (std::memcmp(data, "LFD", 4) != 0) return false;
+  std::memcpy(header.magic, data, 4);
+  header.fontSize = data[4];
+  header.sheetCount = data[5];
+  header.sheetWidth = ReadU16(data + 6);
+  header.sheetHeight = ReadU16(data + 8);
+  header.glyphCount = ReadU16(data + 10);
+  if (header.sheetCount > kLfdMaxSheets) return false;
+  const size_t glyphsOffset = kLfdNamesOffset + size_t{kLfdSheetNameSize} * header.sheetCount;
+  const size_t needed = glyphsOffset + size_t{kLfdGlyphSize} * header.glyphCount;
+  if (size < needed) return false;
+  for (uint32_t i = 0; i < header.sheetCount; ++i) {
+    const char* raw = reinterpret_cast<const char*>(data + kLfdNamesOffset + i * kLfdSheetNameSize);
+    sheetNames[i].assign(raw, strnlen(raw, kLfdSheetNameSize));
+    if (!IsSafeSheetName(sheetNames[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,32 +100,31 @@ bool CFontSheet::LoadFile(const char* name, const char* suffix, uint32_t format)
   return ok;
 }
 
+std::vector<std::string> CFontSheet::SheetPictureNames(const char* name, const char* suffix) {
+  std::vector<std::string> pictures;
+  uint8_t* buffer = nullptr;
+  uint32_t size = 0;
+  if (name == nullptr || suffix == nullptr || suffix[0] != '.' ||
+      !PackFileSystem::Load(name, &buffer, &size)) {
+    return pictures;
+  }
+  LfdHeader header;
+  std::string sheetNames[kLfdMaxSheets];
+  if (ParseLfdHead(buffer, size, header, sheetNames)) {
+    for (uint32_t i = 0; i < header.sheetCount; ++i) pictures.push_back(sheetNames[i] + suffix);
+  }
+  delete[] buffer;
+  return pictures;
+}
+
 bool CFontSheet::LoadFromMemory(const uint8_t* data, size_t size, const char* suffix,
                                 uint32_t format) {
-  if (data == nullptr || size < kLfdNamesOffset) return false;
-  if (std::memcmp(data, "LFD", 4) != 0) return false;
-
-  LfdHeader header;
-  std::memcpy(header.magic, data, 4);
-  header.fontSize = data[4];
-  header.sheetCount = data[5];
-  header.sheetWidth = ReadU16(data + 6);
-  header.sheetHeight = ReadU16(data + 8);
-  header.glyphCount = ReadU16(data + 10);
-
   // Everything is checked before anything is changed.
-  if (header.sheetCount > kLfdMaxSheets) return false;
-  const size_t glyphsOffset = kLfdNamesOffset + size_t{kLfdSheetNameSize} * header.sheetCount;
-  const size_t needed = glyphsOffset + size_t{kLfdGlyphSize} * header.glyphCount;
-  if (size < needed) return false;
-
-  std::vector<char> pictureNames(size_t{kLfdMaxSheets} * 260u, '\0');
+  LfdHeader header;
   std::string sheetNames[kLfdMaxSheets];
-  for (uint32_t i = 0; i < header.sheetCount; ++i) {
-    const char* raw = reinterpret_cast<const char*>(data + kLfdNamesOffset + i * kLfdSheetNameSize);
-    sheetNames[i].assign(raw, strnlen(raw, kLfdSheetNameSize));
-    if (!IsSafeSheetName(sheetNames[i])) return false;
-  }
+  if (!ParseLfdHead(data, size, header, sheetNames)) return false;
+  const size_t glyphsOffset = kLfdNamesOffset + size_t{kLfdSheetNameSize} * header.sheetCount;
+  std::vector<char> pictureNames(size_t{kLfdMaxSheets} * 260u, '\0');
 
   // Sheet textures: a suffix starting with '.' is appended to each sheet
   // name; without a suffix no pictures are loaded. (A suffix naming a picture

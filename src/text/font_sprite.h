@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/luna.h"
@@ -80,6 +81,10 @@ class CFontSheet {
 
   // Reads the whole file through the pack files and parses it.
   virtual bool LoadFile(const char* name, const char* suffix, uint32_t format);
+  // The sheet pictures LoadFile would load for the file (each sheet name
+  // with the suffix), without loading them; none when the file cannot be
+  // read or parsed, or the suffix names no picture.
+  static std::vector<std::string> SheetPictureNames(const char* name, const char* suffix);
   // Parses a file image. With a suffix starting with '.', every sheet's
   // picture is loaded as a texture (a picture that fails leaves that sheet
   // without a texture); with a null suffix no textures are loaded. On failure

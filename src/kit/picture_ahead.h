@@ -1,0 +1,30 @@
+// Decoding the pictures of textures about to be made on every core, while the
+// program goes on with other work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Starts reading and decoding the named pictures, in this order, on worker
+// threads (one per core unless set otherwise). A later
+// LunaTexture::CreateFromFile of one of these paths with the same colour key
+// takes the decoded picture instead of reading it, and reports a picture
+// that cannot be used at that point and in the same words as a read there
+// would. At most one picture per worker is held decoded and not yet taken.
+// Pictures are expected to be asked for in this order: one passed over is
+// dropped and, if asked for later, read as usual.
+void DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey = 0);
+// Waits for the workers and frees whatever was decoded and never asked for.
+void StopDecodingAhead();
+// Worker threads for later calls of DecodePicturesAhead: -1 (the default) one
+// per core, 0 none (every picture is read where it is asked for).
+void SetDecodeAheadThreads(int threads);
+// The most pictures held ahead (being decoded, or decoded and not taken) at
+// any moment since the last start.
+size_t MostPicturesHeldAhead();
+
+}  // namespace kit
