@@ -3,13 +3,18 @@
 // to GL), on the shipped stage and on a full 100 x 100 stage. The grid
 // rebuild alone is the reference for the fixed per-frame cost.
 #include <benchmark/benchmark.h>
-
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "enemy_phase_world.h"
+#include "game_folder.h"
 #include "assets/font_table.h"
+#include "battle/ai/enemy_turn.h"
+#include "battle/combat/combat_exchange.h"
 #include "assets/sprite_table.h"
 #include "battle/field/battle_field.h"
 #include "battle/field/obstacle.h"
@@ -25,14 +30,6 @@
 #include "input/input.h"
 
 namespace {
-
-std::string GameFolder() {
-  if (const char* env = std::getenv("Q_GAME_FOLDER")) return env;
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of('/')) + "/../game";
-}
 
 // The game's pictures, fonts and roster, read from the data set once.
 bool LoadAssetsOnce() {
@@ -54,14 +51,6 @@ bool LoadAssetsOnce() {
   LoadGameAssets();
   ok = true;
   return ok;
-}
-
-CObjectChip Chip(int32_t kind, int32_t x, int32_t y) {
-  CObjectChip c;
-  c.kind = kind;
-  c.x = x;
-  c.y = y;
-  return c;
 }
 
 // The free cursor resting on the first player: the phase that runs most,
@@ -117,10 +106,10 @@ void BM_BattleFrameFullStage(benchmark::State& state) {
     SetGridPosition(p, 5 + p->id, 5);
   }
   for (int32_t i = 0; i < 50; ++i) {
-    SpawnEnemyFromChip(Chip(1 + i % 30, 10 + (i % 10) * 8, 20 + (i / 10) * 15), field, i);
+    SpawnEnemyFromChip(BenchChip(1 + i % 30, 10 + (i % 10) * 8, 20 + (i / 10) * 15), field, i);
   }
   for (int32_t i = 0; i < 100; ++i) {
-    SpawnObstacleFromChip(Chip(100, (i * 37) % 100, 8 + (i * 53) % 90), field, 50);
+    SpawnObstacleFromChip(BenchChip(100, (i * 37) % 100, 8 + (i * 53) % 90), field, 50);
   }
   for (int32_t i = 0; i < 20; ++i) PlaceTrapAtCell(4 + i * 4, 7, field, kTrapKindBearTrap);
   RestOnFirstPlayer();
@@ -128,6 +117,83 @@ void BM_BattleFrameFullStage(benchmark::State& state) {
   FreeStageUnits(field);
 }
 BENCHMARK(BM_BattleFrameFullStage)->Unit(benchmark::kMicrosecond);
+
+// The forecast open over the shipped stage: the HUD and the combat window,
+// the first player with a sword facing an enemy next to it.
+void BM_BattleFrameCombatWindow(benchmark::State& state) {
+  if (!LoadAssetsOnce()) {
+    state.SkipWithError("no data set");
+    return;
+  }
+  StartBattle();
+  CPlayerCharacter* p = g_BattleField.players[0];
+  p->AddItem(AddPartyItem(g_ItemStore, 10));
+  p->UpdateBattleStats();
+  CEnemyCharacter* e = SpawnEnemyFromChip(BenchChip(1, p->cellX + 1, p->cellY, 1, 0), g_BattleField,
+                                          static_cast<int32_t>(g_BattleField.enemies.size()));
+  e->UpdateBattleStats();
+  RestOnFirstPlayer();
+  g_CombatExchange.unit2Id = p->id;
+  g_CombatExchange.targetKind = kTargetEnemy;
+  ResetCombatWindowLayout();
+  g_BattleScene.phase = PHASE_FORECAST;
+  g_BattleScene.phaseFrame = 10;
+  for (int i = 0; i < 60; ++i) UpdateBattleScene();  // the window has slid in
+  if (g_BattleScene.phase != PHASE_FORECAST || p->targetCount == 0) {
+    state.SkipWithError("the forecast did not open on the enemy");
+    FreeStageUnits(g_BattleField);
+    return;
+  }
+  RunFrames(state);
+  FreeStageUnits(g_BattleField);
+}
+BENCHMARK(BM_BattleFrameCombatWindow)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The enemy phase with 30 enemies (enemy_phase_world.h), the whole map and
+// HUD drawn. Each iteration is one enemy's two heaviest frames, its range
+// search and its plan; the time reported (thread CPU) is the heavier of the
+// two, so the figure is the heaviest frame of the phase.
+void BM_EnemyPhaseFrame(benchmark::State& state) {
+  if (!LoadAssetsOnce()) {
+    state.SkipWithError("no data set");
+    return;
+  }
+  StartBattle();
+  SetUpEnemyPhaseWorld();
+  CurrentScene = SCENE_BATTLE;
+  g_BattleScene.phase = PHASE_ENEMY_TURN;
+  UpdateInputMasks(0);
+  UpdateInputMasks(0);
+  BattleField& field = g_BattleField;
+  int32_t next = 0;
+  double rangeSeconds = 0, planSeconds = 0;
+  for (auto _ : state) {
+    field.enemyTurn.actingEnemy = next;
+    next = (next + 1) % 30;
+    double heaviest = 0;
+    for (int32_t step : {ENEMY_STEP_RANGE, ENEMY_STEP_PLAN}) {
+      field.enemyTurn.enemyTurnStep = step;
+      const double start = ThreadSeconds();
+      UpdateBattleScene();
+      const double spent = ThreadSeconds() - start;
+      (step == ENEMY_STEP_RANGE ? rangeSeconds : planSeconds) += spent;
+      heaviest = std::max(heaviest, spent);
+    }
+    state.SetIterationTime(heaviest);
+  }
+  if (g_BattleScene.phase != PHASE_ENEMY_TURN) state.SkipWithError("the enemy phase ended");
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["range_frame_us"] = rangeSeconds / n * 1e6;
+  state.counters["plan_frame_us"] = planSeconds / n * 1e6;
+  FreeStageUnits(field);
+}
+BENCHMARK(BM_EnemyPhaseFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Reference: the grid rebuild alone on the full stage's lists.
 void BM_GridRebuildReference(benchmark::State& state) {

@@ -21,7 +21,9 @@
 #include "frame/game_main.h"
 #include "input/input.h"
 #include "save/system_data.h"
+#include "frame/scene.h"
 #include "screens/chapter_flow.h"
+#include "screens/prep_scene.h"
 #include "screens/slot_select.h"
 #include "screens/title_scene.h"
 
@@ -104,6 +106,24 @@ void BM_ChapterCardFrame(benchmark::State& state) {
   RunFrames(state, 0, [] { UpdateChapterTitleScene(); });
 }
 BENCHMARK(BM_ChapterCardFrame)->MeasureProcessCPUTime()->UseRealTime();
+
+// The preparation screen in its menu, sortie and item modes; its map mode
+// draws the battle map, whose frames bench_battle_frame measures.
+void PrepFrames(benchmark::State& state, int32_t mode) {
+  InitPrepScene();
+  CurrentScene = SCENE_PREPARATION;
+  g_PrepScene.mode = mode;
+  RunFrames(state, kButtonDown, [] { UpdatePrepScene(); });
+}
+
+void BM_PrepMenuFrame(benchmark::State& state) { PrepFrames(state, PREP_MENU); }
+BENCHMARK(BM_PrepMenuFrame)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_PrepSortieFrame(benchmark::State& state) { PrepFrames(state, PREP_SORTIE); }
+BENCHMARK(BM_PrepSortieFrame)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_PrepItemFrame(benchmark::State& state) { PrepFrames(state, PREP_ITEMS); }
+BENCHMARK(BM_PrepItemFrame)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The whole game's speed in one table: start-up (to the first presented
+# frame, against reading and decoding the same files on one thread) and the
+# heaviest frame of each scene against the 16.7 ms frame budget and the
+# 0.2 ms CPU goal. Runs the benchmark programs of a build with JSON output;
+# start-up needs a window, so it runs under xvfb-run when there is no display.
+#
+#   scripts/bench_table.sh [build folder, default build]
+#
+# The machine's load is printed with the table: on a busy machine every
+# figure grows, start-up above all.
+set -uo pipefail
+build=${1:-build}
+bench=$build/bench
+for p in bench_startup bench_screens bench_battle_frame; do
+  [ -x "$bench/$p" ] || { echo "bench_table: $bench/$p not built" >&2; exit 1; }
+done
+out=$(mktemp -d /tmp/bench_table.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# One process per start-up benchmark: a process's peak memory is that of its
+# first start only.
+window() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x720x24" "$@"; fi
+}
+n=0
+for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_ReadAndDecodeStartupFiles'; do
+  n=$((n + 1))
+  window "$bench/bench_startup" --benchmark_filter="$filter" \
+    --benchmark_out="$out/startup$n.json" --benchmark_out_format=json >"$out/startup$n.log" 2>&1 ||
+    echo "bench_table: bench_startup $filter failed (see its log)" >&2
+done
+# The trace lines of the asset loads go to standard output: the figures go to
+# a file of their own.
+"$bench/bench_screens" --benchmark_out="$out/screens.json" --benchmark_out_format=json \
+  >"$out/screens.log" 2>&1 ||
+  echo "bench_table: bench_screens failed" >&2
+"$bench/bench_battle_frame" --benchmark_out="$out/battle.json" --benchmark_out_format=json \
+  >"$out/battle.log" 2>&1 ||
+  echo "bench_table: bench_battle_frame failed" >&2
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+python3 - "$out" "$load_before" "$load_after" <<'EOF'
+import json, os, sys
+out, load_before, load_after = sys.argv[1:4]
+runs = {}
+for name in sorted(os.listdir(out)):
+    if not name.endswith(".json"):
+        continue
+    try:
+        with open(os.path.join(out, name)) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        continue
+    for b in data.get("benchmarks", []):
+        runs[b["name"]] = b
+
+def ms(b, key):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b[key] * scale
+
+def find(prefix):
+    for name, b in runs.items():
+        if name.split("/")[0] == prefix:
+            return b
+    return None
+
+print(f"Load average: {load_before} before, {load_after} after (8 cores)")
+print()
+print("Start-up (exec to the first presented frame)")
+one = find("BM_StartupToFirstFrameOneThread")
+pool = find("BM_StartupToFirstFrame")
+floor = find("BM_ReadAndDecodeStartupFiles")
+if one and pool and floor and not one.get("error_occurred") and not pool.get("error_occurred"):
+    f = ms(floor, "real_time")
+    print(f"  {'':34} {'mean ms':>9} {'first ms':>9} {'x floor':>8} {'peak MB':>8} {'budget MB':>10}")
+    for label, b in (("pictures decoded ahead (game)", pool), ("one thread (before)", one)):
+        print(f"  {label:34} {ms(b, 'real_time'):9.1f} {b['first_run_ms']:9.1f} "
+              f"{ms(b, 'real_time') / f:8.2f} {b['peak_rss_MB']:8.1f} {b['rss_budget_MB']:10.1f}")
+    print(f"  {'read and decode, one thread':34} {f:9.1f}")
+    ratio = ms(pool, "real_time") / f
+    print(f"  goal: first frame <= 0.6 x floor: {ratio:.2f} ({'met' if ratio <= 0.6 else 'NOT met'}); "
+          f"peak RSS <= textures + 40 MB: "
+          f"{'met' if pool['peak_rss_MB'] <= pool['rss_budget_MB'] else 'NOT met'}")
+else:
+    print("  not measured (no window or no data set; see the logs)")
+
+print()
+print("Heaviest frame of each scene (update + batch fill, no GL submission)")
+scenes = [
+    ("title", ["BM_TitleMenuFrame"]),
+    ("slot screen", ["BM_SlotSelectFrame"]),
+    ("greeting", ["BM_TrialGreetingFrame"]),
+    ("chapter card", ["BM_ChapterCardFrame"]),
+    ("preparation", ["BM_PrepMenuFrame", "BM_PrepSortieFrame", "BM_PrepItemFrame"]),
+    ("battle, HUD, free cursor", ["BM_BattleFrameShippedStage"]),
+    ("battle, HUD + combat window", ["BM_BattleFrameCombatWindow"]),
+    ("enemy phase, 30 enemies", ["BM_EnemyPhaseFrame"]),
+    ("battle, full 100x100 stage", ["BM_BattleFrameFullStage"]),
+]
+print(f"  {'scene':30} {'CPU us':>8} {'of 16.7 ms':>10} {'goal 200 us':>12}  benchmark")
+for label, names in scenes:
+    found = [runs[n] for n in runs if n.split("/")[0] in names and not runs[n].get("error_occurred")]
+    if not found:
+        print(f"  {label:30} {'-':>8} {'':>10} {'':>12}  not measured")
+        continue
+    # A benchmark timing its own heaviest frame reports it as its (manual) time.
+    def frame_ms(b):
+        return ms(b, "real_time" if "manual_time" in b["name"] else "cpu_time")
+    b = max(found, key=frame_ms)
+    cpu = frame_ms(b)
+    print(f"  {label:30} {cpu * 1000:8.2f} {cpu / (1000 / 60) * 100:9.2f}% "
+          f"{'met' if cpu <= 0.2 else 'NOT met':>12}  {b['name']}")
+EOF
