@@ -303,6 +303,22 @@ TEST_F(Window, StatPanelPassesOverStatsThatDidNotRise) {
   EXPECT_EQ(TextAt(450, 481), "0");
 }
 
+// The frame that enters the level-up title draws it before its first frame
+// sets the letters up; in a program that has shown no title yet they stand
+// on the title's line too, not at the top of the screen.
+TEST_F(Window, LevelUpTitleFirstDrawnOnItsLine) {
+  CombatExchange fresh;
+  fresh.firstStriker = 1;
+  fresh.targetKind = kTargetEnemy;
+  fresh.state = EXCHANGE_LEVEL_UP;
+  fresh.frame = 0;
+  x_ = &fresh;
+  Draw();
+  EXPECT_TRUE(HasPieceAt({0, 574, 54, 77}, 400, 350));
+  EXPECT_TRUE(HasPieceAt({371, 572, 35, 79}, 771, 350));
+  x_ = &g_CombatExchange;
+}
+
 TEST_F(Window, LevelUpTitleLettersBounce) {
   x_->state = EXCHANGE_LEVEL_UP;
   x_->frame = 1;

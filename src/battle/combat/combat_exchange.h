@@ -83,7 +83,9 @@ struct CombatExchange {
   CombatUnitInfo unit2;
   uint8_t levelUpFlags[8] = {};  // per growth rate: that stat rises
   int32_t growth[8] = {};        // unit 2's growth rates: STR MAG LUK DEF RES SKL SPD HP
-  float titleLetterY[8] = {};
+  // The level-up title's letters rest at y 350 until their first bounce (the
+  // title's first frame is drawn before its letters are set up).
+  float titleLetterY[8] = {350, 350, 350, 350, 350, 350, 350, 350};
   float titleLetterSpeed[8] = {};
   uint8_t strikeDone = 0;
   uint8_t criticalHit = 0;
