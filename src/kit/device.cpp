@@ -144,22 +144,31 @@ void DestroyContext() {
   ++d.generation;
 }
 
+// Reads into the buffer's own memory, which it keeps when the size stays the
+// same: a capturing run reads every presented frame.
 void ReadPixelsInto(BackBuffer& out) {
   DeviceState& d = g_device;
-  out = BackBuffer();
-  if (!d.context) return;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(d.window, &w, &h);
-  if (w <= 0 || h <= 0) return;
-  std::vector<uint8_t> raw((size_t)w * h * 4);
-  d.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  d.gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  if (d.context) SDL_GL_GetDrawableSize(d.window, &w, &h);
+  if (w <= 0 || h <= 0) {
+    out = BackBuffer();
+    return;
+  }
+  const size_t row = (size_t)w * 4;
   out.width = w;
   out.height = h;
-  out.rgba.resize(raw.size());
-  const size_t row = (size_t)w * 4;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(out.rgba.data() + (size_t)y * row, raw.data() + (size_t)(h - 1 - y) * row, row);
+  out.rgba.resize(row * h);
+  d.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  d.gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  // GL's rows run bottom to top.
+  std::vector<uint8_t> swap(row);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* top = out.rgba.data() + (size_t)y * row;
+    uint8_t* bottom = out.rgba.data() + (size_t)(h - 1 - y) * row;
+    std::memcpy(swap.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, swap.data(), row);
+  }
 }
 
 uint32_t WindowsKeyCode(SDL_Keycode key) {
