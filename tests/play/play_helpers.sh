@@ -1,0 +1,131 @@
+# Shared by the real-window play scripts (sourced, not run): starts the built
+# game in a fresh Xvfb with an empty save folder, drives it with xdotool and
+# reads the screen back with xwd. A script defines its road as a function and
+# ends with `play_road <function> "$@"`; the road then runs inside the X
+# server with the helpers below, and the screenshots and logs are kept in the
+# artifacts folder when it fails.
+#
+# script usage: <script> <game executable> <artifacts folder>
+
+play_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# play_road <road function> <game> <artifacts>: outside the X server, starts
+# one for the calling script; inside it, runs the road.
+play_road() {
+  local road="$1"
+  if [ -n "${Q_INSIDE:-}" ]; then
+    game="$2"
+    work="$Q_WORK"
+    saves="$XDG_DATA_HOME/Ostrevan/Quarrendelsave_R51"
+    step=0
+    pid=""
+    "$road"
+    echo "PLAYED"
+    exit 0
+  fi
+  set -u
+  local game artifacts status
+  game="$(readlink -f "$2")"
+  artifacts="$3"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export XDG_DATA_HOME="$work/xdg"
+  mkdir -p "$XDG_DATA_HOME"
+  unset SDL_VIDEODRIVER XDG_RUNTIME_DIR
+  export SDL_AUDIODRIVER=dummy
+  export Q_WORK="$work"
+  Q_INSIDE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$(readlink -f "$0")" "$game" > "$work/run.log" 2>&1
+  status=$?
+  cat "$work/run.log"
+  if [ $status -ne 0 ] || ! grep -q '^PLAYED$' "$work/run.log"; then
+    mkdir -p "$artifacts"
+    for f in "$work"/*.ppm; do [ -f "$f" ] && cp "$f" "$artifacts/"; done
+    cp "$work"/*.log "$artifacts/" 2>/dev/null
+    [ -d "$work/xdg" ] && cp -r "$work/xdg" "$artifacts/saves"
+    echo "screenshots, logs and the save folder kept in $artifacts"
+    echo "--- stderr"; grep -v 'not found' "$work/stderr.log" | tail -n 20
+    exit 1
+  fi
+  exit 0
+}
+
+# --- inside the X server -------------------------------------------------
+
+fail() { echo "FAIL at $step: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+shot() {
+  step="$1"
+  xwd -root -silent > "$work/$1.xwd" 2>/dev/null || fail "no screenshot"
+  xwdtopnm "$work/$1.xwd" > "$work/$1.ppm" 2>/dev/null || fail "screenshot unreadable"
+  rm -f "$work/$1.xwd"
+}
+
+# probe <name> "x,y,r,g,b,tol" ...: the screen shows them within 15 seconds
+# (fades and wipes run in frames, which a loaded machine makes slower).
+probe() {
+  local name="$1"; shift
+  for _ in $(seq 1 30); do
+    shot "$name"
+    python3 "$play_here/check_pixels.py" "$work/$name.ppm" "$@" > "$work/$name.probe" && return 0
+    sleep 0.5
+  done
+  cat "$work/$name.probe"
+  fail "pixels of $name"
+}
+
+# probe_not <name> "x,y,r,g,b,tol" ...: after waiting `settle` seconds, the
+# screen does not show every one of them (what a key must not have opened).
+probe_not() {
+  local name="$1" settle="$2"; shift 2
+  sleep "$settle"
+  shot "$name"
+  python3 "$play_here/check_pixels.py" "$work/$name.ppm" "$@" > "$work/$name.probe" &&
+    fail "$name: the screen shows what it should not"
+  return 0
+}
+
+# key <xdotool key name> [pause]: held for 0.15 s (several frames, even on a
+# loaded machine), then released, then a pause for what it started.
+key() {
+  xdotool keydown --window "$wid" "$1"; sleep 0.15
+  xdotool keyup --window "$wid" "$1"; sleep "${2:-0.4}"
+}
+
+start_game() {
+  cd /  # the program must find its own folder
+  "$game" >> "$work/stdout.log" 2>> "$work/stderr.log" &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 600); do
+    box=$(xdotool search --name '^エラー$' 2>/dev/null | head -n 1)
+    if [ -n "$box" ]; then
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key --window "$box" Return
+    fi
+    wid=$(xdotool search --name 'Quarrendel' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && [ -z "$(xdotool search --name '^エラー$' 2>/dev/null)" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no game window"
+  xdotool windowfocus --sync "$wid"
+  sleep 3  # the title fades in
+}
+
+# The program ends by itself within 10 seconds with exit code 0.
+expect_exit() {
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the quit entry did not end the program"
+  wait "$pid"; local code=$?
+  pid=""
+  [ "$code" -eq 0 ] || fail "exit code $code"
+}
+
+# Pixels of the screens, where they draw on the 1280 x 720 window.
+TITLE_MENU=("640,680,190,199,210,30" "300,383,185,151,93,40")  # lower band; the circles
+
+# From the title: new game entry, slot 1; a slot with a file loads it.
+choose_slot_1() {
+  key z 1.5
+  key z 3  # 60 frames after the choice the slot loads
+}
