@@ -62,6 +62,7 @@ class BattleRun : public ::testing::Test {
   void Run(const std::vector<KeyEvent>& keys,
            const std::function<bool(int, harness::FrameControl&)>& onFrame,
            const std::function<void()>& beforeStart = nullptr) {
+    harness::FreshGameRecords();
     harness::FrameRunOptions options;
     options.programFolder = game_;
     options.init = GameInit;

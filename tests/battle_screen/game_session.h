@@ -53,6 +53,7 @@ inline uint64_t Run(const std::function<bool(Frame&)>& script, uint64_t maxFrame
   const std::string home = harness::MakeTempFolder("battle-session");
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   setenv("HOME", home.c_str(), 1);
+  harness::FreshGameRecords();
   harness::FrameRunOptions options;
   options.programFolder = GameFolder();
   options.init = GameInit;

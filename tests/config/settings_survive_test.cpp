@@ -57,9 +57,7 @@ class SettingsSurvive : public ::testing::Test {
   static constexpr uint64_t kFirst = 10, kGap = 4;
   uint64_t Run(const std::vector<uint32_t>& keys, uint64_t maxFrames,
                const std::function<bool(harness::FrameControl&)>& look) {
-    InitSystemData();
-    KeyMap = KeyMapRecord{};
-    g_TitleScene = TitleScene{};
+    harness::FreshGameRecords();
     harness::FrameRunOptions options;
     options.programFolder = game_;
     options.init = GameInit;

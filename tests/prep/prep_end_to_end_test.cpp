@@ -222,6 +222,7 @@ TEST(PrepEndToEnd, PrepareFromASavedGameAndGoIntoTheBattle) {
       },
   };
 
+  harness::FreshGameRecords();
   harness::FrameRunOptions options;
   options.programFolder = game;
   options.init = GameInit;

@@ -13,9 +13,18 @@
 
 #include <jpeglib.h>
 
+#include "battle/field/battle_field.h"
+#include "battle/scene/battle_scene.h"
+#include "battle/units/player_character.h"
+#include "frame/scene.h"
+#include "input/input.h"
 #include "kit/image.h"
 #include "kit/input_inject.h"
 #include "kit/window.h"
+#include "save/system_data.h"
+#include "screens/config_screen.h"
+#include "screens/key_config.h"
+#include "screens/title_scene.h"
 
 namespace harness {
 
@@ -109,6 +118,22 @@ int FrameRun::Run(const FrameRunOptions& options, std::function<bool(FrameContro
   kit::StopInjectingKeys();
   kit::StopInjectingJoysticks();
   return result;
+}
+
+void FreshGameRecords() {
+  // The roster is made at start-up when there is none.
+  for (CPlayerCharacter* player : g_BattleField.players) delete player;
+  g_BattleField.players.clear();
+  InitSystemData();
+  KeyMap = KeyMapRecord{};
+  RawButtons = PreviousButtons = 0;
+  InputMasks = InputMaskWords{};
+  g_TitleScene = TitleScene{};
+  g_ConfigScreen = ConfigScreen{};
+  KeyConfigManager = CKeyConfigManager();
+  g_BattleScene = BattleScene();
+  CurrentScene = 0;
+  GameInProgress = 0;
 }
 
 std::string MakeTempFolder(const std::string& stem) {

@@ -93,6 +93,12 @@ class FrameRun {
   uint64_t frames_ = 0;
 };
 
+// The game's own records as a newly started process holds them: a test that
+// runs the program more than once in one process calls this before each run,
+// so that nothing one run left behind (a fallen lead no longer deployed, a
+// slot cursor moved, a key map, a title mode) reaches the next.
+void FreshGameRecords();
+
 // A fresh empty folder under the build tree's temporary area.
 std::string MakeTempFolder(const std::string& stem);
 

@@ -58,6 +58,7 @@ class Road : public ::testing::Test {
   // before) ahead of its input, and returns false to close the window.
   uint64_t Run(const Script& script, uint64_t maxFrames,
                const std::function<bool(harness::FrameControl&)>& look) {
+    harness::FreshGameRecords();
     harness::FrameRunOptions options;
     options.programFolder = game_;
     options.init = GameInit;

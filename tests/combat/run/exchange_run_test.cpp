@@ -57,6 +57,7 @@ TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
   setenv("XDG_DATA_HOME", saves.c_str(), 1);
   setenv("HOME", saves.c_str(), 1);
 
+  harness::FreshGameRecords();
   harness::FrameRunOptions options;
   options.programFolder = game;
   options.init = GameInit;
