@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +86,17 @@ long StatusKb(const char* field) {
   return 0;
 }
 
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// After the first frame, `g_moreFrames` more run before the run ends.
+int g_moreFrames = 0;
+Clock::time_point g_lastFrame;
+double g_cpuAtFirstFrame = 0, g_cpuAtLastFrame = 0;
+
 void RunToFirstFrame(bool decodeAhead) {
   // One thread: every picture read and decoded where the slot asks for it,
   // as before decoding ahead, with every file read noted.
@@ -102,6 +116,11 @@ void RunToFirstFrame(bool decodeAhead) {
       g_textureBytes = LoadedTextureBytes();
       g_rssAtFirstFrameKb = StatusKb("VmRSS:");
       g_peakAtFirstFrameKb = StatusKb("VmHWM:");
+      g_cpuAtFirstFrame = ThreadCpuSeconds();
+    }
+    if (g_hookCalls == 2 + g_moreFrames) {
+      g_lastFrame = Clock::now();
+      g_cpuAtLastFrame = ThreadCpuSeconds();
       return false;
     }
     return true;
@@ -169,6 +188,31 @@ BENCHMARK(BM_StartupToFirstFrameOneThread)
 
 void BM_StartupToFirstFrame(benchmark::State& state) { StartupToFirstFrame(state, true); }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Whole title frames after the first, unpaced, GL included: the update, the
+// batches' upload and drawing in the GL driver (llvmpipe under Xvfb here) and
+// the present. Time per frame (wall), and the main thread's CPU per frame.
+void BM_TitleFrameWithGl(benchmark::State& state) {
+  setenv("XDG_DATA_HOME", "/tmp/q_bench_startup_home", 1);
+  setenv("SDL_AUDIODRIVER", "disk", 0);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+  constexpr int kFrames = 120;
+  g_moreFrames = kFrames;
+  double cpu = 0;
+  for (auto _ : state) {
+    RunToFirstFrame(true);
+    if (g_hookCalls < 2 + kFrames) {
+      state.SkipWithError("the frames were not presented (no window or no data)");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(g_lastFrame - g_firstFrame).count() / kFrames);
+    cpu += (g_cpuAtLastFrame - g_cpuAtFirstFrame) / kFrames;
+  }
+  g_moreFrames = 0;
+  state.counters["main_cpu_per_frame_ms"] =
+      cpu * 1000 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_TitleFrameWithGl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: the same files read through the pack lookup and decoded, with
 // nothing uploaded or drawn.

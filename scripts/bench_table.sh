@@ -26,7 +26,8 @@ window() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x720x24" "$@"; fi
 }
 n=0
-for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_ReadAndDecodeStartupFiles'; do
+for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_ReadAndDecodeStartupFiles' \
+  'BM_TitleFrameWithGl'; do
   n=$((n + 1))
   window "$bench/bench_startup" --benchmark_filter="$filter" \
     --benchmark_out="$out/startup$n.json" --benchmark_out_format=json >"$out/startup$n.log" 2>&1 ||
@@ -76,10 +77,12 @@ pool = find("BM_StartupToFirstFrame")
 floor = find("BM_ReadAndDecodeStartupFiles")
 if one and pool and floor and not one.get("error_occurred") and not pool.get("error_occurred"):
     f = ms(floor, "real_time")
-    print(f"  {'':34} {'mean ms':>9} {'first ms':>9} {'x floor':>8} {'peak MB':>8} {'budget MB':>10}")
-    for label, b in (("pictures decoded ahead (game)", pool), ("one thread (before)", one)):
+    print(f"  {'':34} {'mean ms':>9} {'first ms':>9} {'x floor':>8} {'main CPU':>9} "
+          f"{'peak MB':>8} {'budget MB':>10}")
+    for label, b in (("pictures decoded ahead (game)", pool), ("one thread (pool off)", one)):
         print(f"  {label:34} {ms(b, 'real_time'):9.1f} {b['first_run_ms']:9.1f} "
-              f"{ms(b, 'real_time') / f:8.2f} {b['peak_rss_MB']:8.1f} {b['rss_budget_MB']:10.1f}")
+              f"{ms(b, 'real_time') / f:8.2f} {ms(b, 'cpu_time'):9.1f} {b['peak_rss_MB']:8.1f} "
+              f"{b['rss_budget_MB']:10.1f}")
     print(f"  {'read and decode, one thread':34} {f:9.1f}")
     ratio = ms(pool, "real_time") / f
     print(f"  goal: first frame <= 0.6 x floor: {ratio:.2f} ({'met' if ratio <= 0.6 else 'NOT met'}); "
@@ -114,4 +117,14 @@ for label, names in scenes:
     cpu = frame_ms(b)
     print(f"  {label:30} {cpu * 1000:8.2f} {cpu / (1000 / 60) * 100:9.2f}% "
           f"{'met' if cpu <= 0.2 else 'NOT met':>12}  {b['name']}")
+
+print()
+print("With GL (driver and present included; under Xvfb the driver is llvmpipe)")
+gl = find("BM_TitleFrameWithGl")
+if gl and not gl.get("error_occurred"):
+    wall = ms(gl, "real_time")
+    print(f"  title frame: {wall:.2f} ms wall ({wall / (1000 / 60) * 100:.1f}% of 16.7 ms), "
+          f"main thread CPU {gl['main_cpu_per_frame_ms']:.2f} ms")
+else:
+    print("  not measured (no window)")
 EOF
