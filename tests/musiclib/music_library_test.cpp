@@ -31,6 +31,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 class GeneratedOgg : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Each suite makes its own file (sox dithers, so no two are alike) and
+    // holds that file's decode alone.
+    reference_.clear();
     char pattern[] = "/tmp/q_musiclib_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;

@@ -38,7 +38,7 @@ class SaveWorld : public ::testing::Test {
     root_ = pattern;
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
     CreateSaveFolders();
-    InitSystemData();
+    harness::FreshGameRecords();  // a roster as the program makes it, not as a test left it
     CreatePlayerParty();
     FreeStageUnits(g_BattleField);
     MapBounds = MapBoundsRecord();

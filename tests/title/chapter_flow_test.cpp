@@ -22,14 +22,17 @@ class ChapterFlow : public ScreenTest {
     ScreenTest::SetUp();
     savedProgress_ = g_ChapterProgress;
     savedScene_ = CurrentScene;
+    savedWipe_ = ScreenWipe;
   }
   void TearDown() override {
     g_ChapterProgress = savedProgress_;
     CurrentScene = savedScene_;
+    ScreenWipe = savedWipe_;  // a test may mark it with a type no wipe has
     ScreenTest::TearDown();
   }
   ChapterProgress savedProgress_;
   int32_t savedScene_ = 0;
+  ScreenWipeRecord savedWipe_;
 };
 
 TEST_F(ChapterFlow, TablesHoldTheFiveChaptersAndTheRestIsEmpty) {
