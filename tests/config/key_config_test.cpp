@@ -140,7 +140,9 @@ TEST_F(KeyConfigTest, KeyboardCaptures) {
     Do(c.inputs);
     EXPECT_EQ(Keys(KeyMap), c.keys);
     EXPECT_EQ(screen_.mode, c.mode);
-    if (c.mode == KEYCONFIG_CAPTURE) EXPECT_EQ(screen_.step, c.step);
+    if (c.mode == KEYCONFIG_CAPTURE) {
+      EXPECT_EQ(screen_.step, c.step);
+    }
     const bool committed = c.keys != kDefaultKeys;
     EXPECT_EQ(KeyMap.keyboardMode, committed ? 1 : 0);
     EXPECT_EQ(Buttons(KeyMap), kDefaultButtons);

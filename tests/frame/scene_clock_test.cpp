@@ -153,7 +153,9 @@ TEST(PlayTimeClock, CountsSecondsEverySixtyFrames) {
     EXPECT_EQ(SystemData.totalPlaySeconds, c.total);
     EXPECT_EQ(SystemData.slotPlaySeconds[c.slot], c.slotSeconds);
     for (int s = 0; s < kSaveSlotCount; ++s) {
-      if (s != c.slot) EXPECT_EQ(SystemData.slotPlaySeconds[s], 0) << "slot " << s;
+      if (s != c.slot) {
+        EXPECT_EQ(SystemData.slotPlaySeconds[s], 0) << "slot " << s;
+      }
     }
   }
   CurrentScene = 0;

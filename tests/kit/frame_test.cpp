@@ -148,7 +148,7 @@ TEST(FrameRun, AltF4AndTheCloseBoxEndTheLoopAfterTheFrame) {
       if (f.index() == 3) {
         kit::WindowMessage m;
         m.message = message;
-        m.wParam = message == kit::KIT_WM_SYSKEYDOWN ? kit::KIT_VK_F4 : 0;
+        m.wParam = message == kit::KIT_WM_SYSKEYDOWN ? uintptr_t{kit::KIT_VK_F4} : uintptr_t{0};
         kit::PostWindowMessage(m);
       }
       return true;
