@@ -16,6 +16,9 @@ source "$(dirname "$0")/play_helpers.sh"
 BLUE="47,111,181,40"          # a ready unit's shirt
 DONE="48,71,102,30"            # the same unit drawn darker once it has acted
 IN_RANGE="100,152,150,35"      # grass under the blue of a movement range
+# The command menu at the left: its first entry and, below it, wait.
+FIRST_COMMAND_LIT="78,215,232,196,106,30"
+WAIT_COMMAND_LIT="78,245,232,196,106,30"
 
 road() {
   start_game
@@ -32,7 +35,13 @@ road() {
   key z 0.6              # select the unit under the cursor
   key Right 0.5; key Right 0.5
   key z 2                # walk
-  key Down 0.5; key z 1  # the last command entry: wait
+  # The command menu takes decide only after its first frames: wait for it,
+  # then for its last entry, wait, to be lit.
+  probe 05-command-menu "$FIRST_COMMAND_LIT"
+  key Down 0.5
+  probe 05-wait-lit "$WAIT_COMMAND_LIT"
+  sleep 0.5
+  key z 1
   probe 05-moved "510,425,$DONE" "390,425,$IN_RANGE"
   key Up 0.5; key z 1    # an empty cell: the system menu
   key Up 0.4; key Up 0.4  # wraps to entry 3, suspend
