@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,21 +51,15 @@ void Tap(std::vector<KeyEvent>& events, int frame, uint32_t key) {
 class BattleRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::string(Q_BINARY_DIR) + "/game";
-    if (!std::filesystem::exists(game_ + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
-    const std::string saves = harness::MakeTempFolder("battle-run");
-    setenv("XDG_DATA_HOME", saves.c_str(), 1);
-    setenv("HOME", saves.c_str(), 1);
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    harness::UseScratchSaves("battle-run");
   }
 
   void Run(const std::vector<KeyEvent>& keys,
            const std::function<bool(int, harness::FrameControl&)>& onFrame,
            const std::function<void()>& beforeStart = nullptr) {
     harness::FreshGameRecords();
-    harness::FrameRunOptions options;
-    options.programFolder = game_;
-    options.init = GameInit;
-    options.main = GameMain;
+    harness::FrameRunOptions options = harness::ShippedGameOptions();
     harness::FrameRun run;
     run.Run(options, [&](harness::FrameControl& f) {
       const int battleFrame = static_cast<int>(f.index()) + 1;
@@ -85,8 +78,6 @@ class BattleRun : public ::testing::Test {
   }
 
   static CPlayerCharacter& Player(int id) { return *g_BattleField.players.at(size_t(id)); }
-
-  std::string game_;
 };
 
 bool SameCell(int x, int y, int cx, int cy) { return x == cx && y == cy; }

@@ -100,7 +100,7 @@ int32_t PlayEndTimeline(const std::function<void()>& trigger, int32_t endPhase,
 class EndScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session::DataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
   }
 };
 

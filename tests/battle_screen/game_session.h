@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,9 +24,6 @@ namespace session {
 // Key codes of the default key map.
 constexpr uint32_t kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
 constexpr uint32_t kKeyDecide = 44, kKeyCancel = 45, kKeyStatus = 46, kKeyHelp = 31;
-
-inline std::string GameFolder() { return std::string(Q_BINARY_DIR) + "/game"; }
-inline bool DataSetBuilt() { return std::filesystem::exists(GameFolder() + "/data.bin"); }
 
 // What a frame's script can do: press keys for this frame only (a key
 // pressed on two frames in a row counts as held on the second).
@@ -50,15 +46,9 @@ class Frame {
 // start of every frame, before the input is read, and returns false to close
 // the window. Returns the number of frames run.
 inline uint64_t Run(const std::function<bool(Frame&)>& script, uint64_t maxFrames = 20000) {
-  const std::string home = harness::MakeTempFolder("battle-session");
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
+  harness::UseScratchSaves("battle-session");
   harness::FreshGameRecords();
-  harness::FrameRunOptions options;
-  options.programFolder = GameFolder();
-  options.init = GameInit;
-  options.main = GameMain;
-  options.maxFrames = maxFrames;
+  harness::FrameRunOptions options = harness::ShippedGameOptions(maxFrames);
   harness::FrameRun run;
   run.Run(options, [&](harness::FrameControl& control) {
     Frame frame(control, control.index());

@@ -17,7 +17,7 @@ using session::Frame;
 class LeaveBattle : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session::DataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
   }
 };
 

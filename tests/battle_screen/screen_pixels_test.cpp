@@ -19,7 +19,7 @@ using session::ShareShown;
 class ScreenPixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session::DataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
     mapWindow_ = Picture("img/system/main/mapwindow.png");
     status_ = Picture("img/system/main/main_status.png");
     party_ = Picture("img/character/party.png");

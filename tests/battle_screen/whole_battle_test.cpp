@@ -48,7 +48,7 @@ int32_t LiveEnemies() {
 }
 
 TEST(WholeBattle, EveryEnemyFallsTheTrialEndPlaysAndTheTitleReturns) {
-  if (!session::DataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+  if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
   bool keyDown = false, sawTrialEnd = false, backAtTitle = false;
   int32_t turnsEnded = 0, enemiesAtTrialEnd = -1;
   CPlayerCharacter* actor = nullptr;

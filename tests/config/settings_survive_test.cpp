@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,11 +43,8 @@ int CountBright(const harness::Image& img, Box b, int lo) {
 class SettingsSurvive : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::string(Q_BINARY_DIR) + "/game";
-    if (!std::filesystem::exists(game_ + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
-    saves_ = harness::MakeTempFolder("settings");
-    setenv("XDG_DATA_HOME", saves_.c_str(), 1);
-    setenv("HOME", saves_.c_str(), 1);
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    saves_ = harness::UseScratchSaves("settings");
   }
 
   // Starts the program with fresh records; key k of `keys` goes down on frame
@@ -58,11 +54,7 @@ class SettingsSurvive : public ::testing::Test {
   uint64_t Run(const std::vector<uint32_t>& keys, uint64_t maxFrames,
                const std::function<bool(harness::FrameControl&)>& look) {
     harness::FreshGameRecords();
-    harness::FrameRunOptions options;
-    options.programFolder = game_;
-    options.init = GameInit;
-    options.main = GameMain;
-    options.maxFrames = maxFrames;
+    harness::FrameRunOptions options = harness::ShippedGameOptions(maxFrames);
     harness::FrameRun run;
     testing::internal::CaptureStdout();  // the start-up and shut-down trace lines
     run.Run(options, [&](harness::FrameControl& f) {
@@ -87,7 +79,6 @@ class SettingsSurvive : public ::testing::Test {
     return harness::ReadWholeFile(saves_ + "/Ostrevan/Quarrendelsave_R51/" + name);
   }
 
-  std::string game_;
   std::string saves_;
 };
 

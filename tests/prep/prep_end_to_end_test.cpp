@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -112,11 +111,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(PrepEndToEnd, PrepareFromASavedGameAndGoIntoTheBattle) {
-  const std::string game = std::string(Q_BINARY_DIR) + "/game";
-  if (!std::filesystem::exists(game + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
-  const std::string home = harness::MakeTempFolder("prep-end-to-end");
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
+  if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+  harness::UseScratchSaves("prep-end-to-end");
   const std::string fixture =
       harness::ReadWholeFile(std::string(Q_SOURCE_DIR) + "/tests/fixtures/saves/prep_scene3_bag_save00.dat");
   ASSERT_FALSE(fixture.empty());
@@ -223,11 +219,7 @@ TEST(PrepEndToEnd, PrepareFromASavedGameAndGoIntoTheBattle) {
   };
 
   harness::FreshGameRecords();
-  harness::FrameRunOptions options;
-  options.programFolder = game;
-  options.init = GameInit;
-  options.main = GameMain;
-  options.maxFrames = 3000;
+  harness::FrameRunOptions options = harness::ShippedGameOptions(3000);
   size_t stage = 0;
   harness::FrameRun run;
   run.Run(options, [&](harness::FrameControl& f) {

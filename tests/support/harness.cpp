@@ -16,6 +16,7 @@
 #include "battle/field/battle_field.h"
 #include "battle/scene/battle_scene.h"
 #include "battle/units/player_character.h"
+#include "frame/game_main.h"
 #include "frame/scene.h"
 #include "input/input.h"
 #include "kit/image.h"
@@ -118,6 +119,26 @@ int FrameRun::Run(const FrameRunOptions& options, std::function<bool(FrameContro
   kit::StopInjectingKeys();
   kit::StopInjectingJoysticks();
   return result;
+}
+
+std::string ShippedGameFolder() { return std::string(Q_BINARY_DIR) + "/game"; }
+
+bool ShippedDataSetBuilt() { return std::filesystem::exists(ShippedGameFolder() + "/data.bin"); }
+
+FrameRunOptions ShippedGameOptions(uint64_t maxFrames) {
+  FrameRunOptions options;
+  options.programFolder = ShippedGameFolder();
+  options.init = GameInit;
+  options.main = GameMain;
+  options.maxFrames = maxFrames;
+  return options;
+}
+
+std::string UseScratchSaves(const std::string& stem) {
+  const std::string folder = MakeTempFolder(stem);
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  setenv("HOME", folder.c_str(), 1);
+  return folder;
 }
 
 void FreshGameRecords() {

@@ -93,6 +93,16 @@ class FrameRun {
   uint64_t frames_ = 0;
 };
 
+// The whole game as the build makes it: the program folder with the shipped
+// data set (build/game), and the options that start the real game there.
+std::string ShippedGameFolder();
+bool ShippedDataSetBuilt();
+FrameRunOptions ShippedGameOptions(uint64_t maxFrames = 100000);
+
+// Points the save folder (XDG_DATA_HOME and HOME) at a fresh scratch folder,
+// so a test never reads or writes the user's saves; returns that folder.
+std::string UseScratchSaves(const std::string& stem);
+
 // The game's own records as a newly started process holds them: a test that
 // runs the program more than once in one process calls this before each run,
 // so that nothing one run left behind (a fallen lead no longer deployed, a

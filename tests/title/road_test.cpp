@@ -47,11 +47,8 @@ int Brightness(const harness::Image& img, int x, int y) {
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = std::string(Q_BINARY_DIR) + "/game";
-    if (!std::filesystem::exists(game_ + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
-    saves_ = harness::MakeTempFolder("title-road");
-    setenv("XDG_DATA_HOME", saves_.c_str(), 1);
-    setenv("HOME", saves_.c_str(), 1);
+    if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+    saves_ = harness::UseScratchSaves("title-road");
   }
 
   // Runs the program; `look` sees every frame (with the picture of the one
@@ -59,11 +56,7 @@ class Road : public ::testing::Test {
   uint64_t Run(const Script& script, uint64_t maxFrames,
                const std::function<bool(harness::FrameControl&)>& look) {
     harness::FreshGameRecords();
-    harness::FrameRunOptions options;
-    options.programFolder = game_;
-    options.init = GameInit;
-    options.main = GameMain;
-    options.maxFrames = maxFrames;
+    harness::FrameRunOptions options = harness::ShippedGameOptions(maxFrames);
     harness::FrameRun run;
     run.Run(options, [&](harness::FrameControl& f) {
       f.ReleaseAllKeys();
@@ -76,7 +69,6 @@ class Road : public ::testing::Test {
 
   std::string GlobalSave() const { return saves_ + "/Ostrevan/Quarrendelsave_R51/globalsave.dat"; }
 
-  std::string game_;
   std::string saves_;
 };
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,17 +50,11 @@ int PanelPixels(const harness::Image& image, int x0, int y0) {
 }
 
 TEST(ExchangeRun, PlayerAttackThenEnemyPhase) {
-  const std::string game = std::string(Q_BINARY_DIR) + "/game";
-  if (!std::filesystem::exists(game + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
-  const std::string saves = harness::MakeTempFolder("combat-run");
-  setenv("XDG_DATA_HOME", saves.c_str(), 1);
-  setenv("HOME", saves.c_str(), 1);
+  if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
+  harness::UseScratchSaves("combat-run");
 
   harness::FreshGameRecords();
-  harness::FrameRunOptions options;
-  options.programFolder = game;
-  options.init = GameInit;
-  options.main = GameMain;
+  harness::FrameRunOptions options = harness::ShippedGameOptions();
   harness::FrameRun run;
 
   bool keyDown = false;

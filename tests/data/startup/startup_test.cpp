@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "assets/font_table.h"
@@ -15,17 +14,11 @@
 namespace {
 
 TEST(DataStartup, EveryAssetOfTheTablesLoads) {
-  const std::string game = std::string(Q_BINARY_DIR) + "/game";
-  if (!std::filesystem::exists(game + "/data.bin")) GTEST_SKIP() << "data.bin has not been built";
+  if (!harness::ShippedDataSetBuilt()) GTEST_SKIP() << "data.bin has not been built";
   // Saves go to a scratch folder, never to the user's.
-  const std::string saves = harness::MakeTempFolder("data-startup");
-  setenv("XDG_DATA_HOME", saves.c_str(), 1);
-  setenv("HOME", saves.c_str(), 1);
+  harness::UseScratchSaves("data-startup");
 
-  harness::FrameRunOptions options;
-  options.programFolder = game;
-  options.init = GameInit;
-  options.main = GameMain;
+  harness::FrameRunOptions options = harness::ShippedGameOptions();
   harness::FrameRun run;
   int loadedPictures = -1, loadedFonts = -1, loadedSounds = -1;
   run.Run(options, [&](harness::FrameControl& f) {
