@@ -76,7 +76,10 @@ void DecodeStartupPicturesAhead() {
   for (const SlotPicture& p : kStartupPictures) paths.push_back(p.path);
   for (const std::string& path : GameFontSheetPictures()) paths.push_back(path);
   for (const std::string& path : TitleImagePaths()) paths.push_back(path);
-  kit::DecodePicturesAhead(paths);
+  // Every start-up picture stays in memory until its first draw anyway, so
+  // the workers may hold them all: the decoding then ends while the window and
+  // the device are made, instead of waiting for the slots to take each one.
+  kit::DecodePicturesAhead(paths, 0, paths.size());
 }
 
 void LoadGameAssets() {

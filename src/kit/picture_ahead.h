@@ -14,10 +14,11 @@ namespace kit {
 // LunaTexture::CreateFromFile of one of these paths with the same colour key
 // takes the decoded picture instead of reading it, and reports a picture
 // that cannot be used at that point and in the same words as a read there
-// would. At most one picture per worker is held decoded and not yet taken.
-// Pictures are expected to be asked for in this order: one passed over is
-// dropped and, if asked for later, read as usual.
-void DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey = 0);
+// would. At most `window` pictures (0: one per worker) are held decoded and
+// not yet taken. Pictures are expected to be asked for in this order: one
+// passed over is dropped and, if asked for later, read as usual.
+void DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey = 0,
+                         size_t window = 0);
 // Waits for the workers and frees whatever was decoded and never asked for.
 void StopDecodingAhead();
 // Worker threads for later calls of DecodePicturesAhead: -1 (the default) one

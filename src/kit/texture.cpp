@@ -117,7 +117,8 @@ class DecodeAhead {
  public:
   ~DecodeAhead() { Stop(); }
 
-  void Start(const std::vector<std::string>& paths, uint32_t colorKey, size_t threads) {
+  void Start(const std::vector<std::string>& paths, uint32_t colorKey, size_t threads,
+             size_t window) {
     Stop();
     std::lock_guard<std::mutex> hold(lock_);
     std::set<std::string> seen;
@@ -131,7 +132,7 @@ class DecodeAhead {
     }
     next_ = held_ = mostHeld_ = 0;
     stopping_ = false;
-    window_ = threads;
+    window_ = window > 0 ? window : threads;
     // The file images the workers read come from the system and go back to
     // it when freed (a fixed threshold, where it would otherwise grow), so
     // reading on many threads leaves no heap of each thread full of them.
@@ -440,10 +441,11 @@ void LunaTexture::Release(LTEXTURE t) {
   delete t;
 }
 
-void kit::DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey) {
+void kit::DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKey,
+                              size_t window) {
   const size_t threads = g_aheadThreads >= 0 ? size_t(g_aheadThreads)
                                              : std::max(1u, std::thread::hardware_concurrency());
-  Ahead().Start(threads > 0 ? paths : std::vector<std::string>(), colorKey, threads);
+  Ahead().Start(threads > 0 ? paths : std::vector<std::string>(), colorKey, threads, window);
 }
 
 void kit::StopDecodingAhead() { Ahead().Stop(); }

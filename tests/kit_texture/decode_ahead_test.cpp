@@ -116,6 +116,12 @@ TEST(DecodeAhead, SameTexturesAndTheSameLinesInTheSameOrderAsReadingEachInTurn) 
 }
 
 TEST(DecodeAhead, TheWorkersHoldNoMoreThanTheirWindowAheadOfASlowTaker) {
+  struct Case {
+    int threads;
+    size_t window;  // as asked for; 0 is one per worker
+    size_t held;    // the most held ahead
+  };
+  const Case cases[] = {{3, 0, 3}, {3, 7, 7}, {2, 30, 24}};
   const std::string folder = harness::MakeTempFolder("ahead_window");
   std::vector<std::string> paths;
   std::vector<uint8_t> rgba(64 * 64 * 4, 200);
@@ -123,28 +129,31 @@ TEST(DecodeAhead, TheWorkersHoldNoMoreThanTheirWindowAheadOfASlowTaker) {
     paths.push_back(folder + "/w" + std::to_string(i) + ".png");
     ASSERT_TRUE(kit::WritePng(paths.back(), 64, 64, rgba.data()));
   }
-  kit::SetDecodeAheadThreads(3);
-  kit::DecodePicturesAhead(paths);
-  // Until the workers have filled their window (a loaded machine may keep
-  // them waiting), then the taker comes.
-  for (int i = 0; i < 400 && kit::MostPicturesHeldAhead() < 3; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::vector<LTEXTURE> textures;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    // Half-way, the takers skip two: they are dropped, not held.
-    if (i == 10 || i == 11) continue;
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    textures.push_back(LunaTexture::CreateFromFile(paths[i].c_str(), 14, 0));
-    ASSERT_NE(textures.back(), nullptr) << paths[i];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " workers, window " << c.window);
+    kit::SetDecodeAheadThreads(c.threads);
+    kit::DecodePicturesAhead(paths, 0, c.window);
+    // Until the workers have filled their window (a loaded machine may keep
+    // them waiting), then the taker comes.
+    for (int i = 0; i < 400 && kit::MostPicturesHeldAhead() < c.held; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<LTEXTURE> textures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      // Half-way, the takers skip two: they are dropped, not held.
+      if (i == 10 || i == 11) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      textures.push_back(LunaTexture::CreateFromFile(paths[i].c_str(), 14, 0));
+      ASSERT_NE(textures.back(), nullptr) << paths[i];
+    }
+    kit::StopDecodingAhead();
+    kit::SetDecodeAheadThreads(-1);
+    EXPECT_EQ(kit::MostPicturesHeldAhead(), c.held) << "the workers run ahead, never further";
+    // A skipped picture asked for afterwards is read as usual.
+    LTEXTURE late = LunaTexture::CreateFromFile(paths[10].c_str(), 14, 0);
+    EXPECT_EQ(LunaTexture::GetWidth(late), 64u);
+    LunaTexture::Release(late);
+    for (LTEXTURE t : textures) LunaTexture::Release(t);
   }
-  kit::StopDecodingAhead();
-  kit::SetDecodeAheadThreads(-1);
-  EXPECT_EQ(kit::MostPicturesHeldAhead(), 3u) << "the workers run ahead, three at most";
-  // A skipped picture asked for afterwards is read as usual.
-  LTEXTURE late = LunaTexture::CreateFromFile(paths[10].c_str(), 14, 0);
-  EXPECT_EQ(LunaTexture::GetWidth(late), 64u);
-  LunaTexture::Release(late);
-  for (LTEXTURE t : textures) LunaTexture::Release(t);
 }
 
 }  // namespace
