@@ -57,10 +57,6 @@ LFONTSPRITE Font(int32_t slot) {
 
 void PlaySound(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
 
-}  // namespace
-
-namespace {
-
 const SlotPicture kTitleImages[] = {
     {0, "img/system/title/titlebg.png", 600},
     {1, "img/system/title/titlebg2.png", 600},
