@@ -21,6 +21,12 @@ void DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKe
                          size_t window = 0);
 // Waits for the workers and frees whatever was decoded and never asked for.
 void StopDecodingAhead();
+// While paused no worker runs: Pause waits for the pictures under way and
+// holds the workers off until Resume. A message box under X forks the
+// process, and a child forked while a worker is inside the allocator can
+// hang.
+void PauseDecodingAhead();
+void ResumeDecodingAhead();
 // Worker threads for later calls of DecodePicturesAhead: -1 (the default) one
 // per core, 0 none (every picture is read where it is asked for).
 void SetDecodeAheadThreads(int threads);

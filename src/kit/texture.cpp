@@ -187,6 +187,22 @@ class DecodeAhead {
     return decoded;
   }
 
+  // Holds the workers off, once the pictures they are on are done, until
+  // Resume: nothing of theirs runs while the caller does.
+  void Pause() {
+    std::unique_lock<std::mutex> hold(lock_);
+    paused_ = true;
+    wake_.wait(hold, [&] { return decoding_ == 0; });
+  }
+
+  void Resume() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      paused_ = false;
+    }
+    wake_.notify_all();
+  }
+
   size_t MostHeld() {
     std::lock_guard<std::mutex> hold(lock_);
     return mostHeld_;
@@ -219,11 +235,12 @@ class DecodeAhead {
       while (next_ < items_.size() && items_[next_].state != kWaiting) ++next_;
       wake_.wait(hold, [&] {
         while (next_ < items_.size() && items_[next_].state != kWaiting) ++next_;
-        return stopping_ || next_ == items_.size() || held_ < window_;
+        return stopping_ || next_ == items_.size() || (held_ < window_ && !paused_);
       });
       if (stopping_ || next_ == items_.size()) return;
       Item& item = items_[next_++];
       item.state = kDecoding;
+      ++decoding_;
       mostHeld_ = std::max(mostHeld_, ++held_);
       CTexture* t = item.texture.get();
       hold.unlock();
@@ -233,6 +250,7 @@ class DecodeAhead {
       item.ok = ok;
       item.message = std::move(message);
       item.state = kDone;
+      --decoding_;
       if (item.dropWhenDone) Drop(item);
       wake_.notify_all();
     }
@@ -246,7 +264,9 @@ class DecodeAhead {
   size_t held_ = 0;    // decoding, or decoded and not taken
   size_t window_ = 1;
   size_t mostHeld_ = 0;
+  size_t decoding_ = 0;  // pictures a worker is on now
   bool stopping_ = false;
+  bool paused_ = false;
 };
 
 DecodeAhead& Ahead() {
@@ -449,6 +469,10 @@ void kit::DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t co
 }
 
 void kit::StopDecodingAhead() { Ahead().Stop(); }
+
+void kit::PauseDecodingAhead() { Ahead().Pause(); }
+
+void kit::ResumeDecodingAhead() { Ahead().Resume(); }
 
 void kit::SetDecodeAheadThreads(int threads) { g_aheadThreads = threads; }
 

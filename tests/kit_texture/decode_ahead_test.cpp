@@ -156,4 +156,26 @@ TEST(DecodeAhead, TheWorkersHoldNoMoreThanTheirWindowAheadOfASlowTaker) {
   }
 }
 
+TEST(DecodeAhead, PausedWorkersStartNothingUntilResumed) {
+  const std::string folder = harness::MakeTempFolder("ahead_pause");
+  std::vector<std::string> paths;
+  std::vector<uint8_t> rgba(64 * 64 * 4, 120);
+  for (int i = 0; i < 24; ++i) {
+    paths.push_back(folder + "/p" + std::to_string(i) + ".png");
+    ASSERT_TRUE(kit::WritePng(paths.back(), 64, 64, rgba.data()));
+  }
+  kit::SetDecodeAheadThreads(3);
+  kit::DecodePicturesAhead(paths, 0, paths.size());
+  kit::PauseDecodingAhead();
+  const size_t held = kit::MostPicturesHeldAhead();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(kit::MostPicturesHeldAhead(), held) << "no picture started while paused";
+  kit::ResumeDecodingAhead();
+  for (int i = 0; i < 400 && kit::MostPicturesHeldAhead() < paths.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(kit::MostPicturesHeldAhead(), paths.size());
+  kit::StopDecodingAhead();
+  kit::SetDecodeAheadThreads(-1);
+}
+
 }  // namespace
