@@ -23,7 +23,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # One process per start-up benchmark: a process's peak memory is that of its
 # first start only.
 window() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x720x24" "$@"; fi
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else "$(dirname "$0")/../tests/play/xvfb.sh" /dev/null "$@"; fi
 }
 n=0
 for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_ReadAndDecodeStartupFiles' \

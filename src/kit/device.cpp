@@ -12,6 +12,7 @@
 #include "kit/image.h"
 #include "kit/input_internal.h"
 #include "kit/luna.h"
+#include "kit/picture_ahead.h"
 #include "kit/recorder.h"
 #include "kit/win32.h"
 #include "kit/terminal.h"
@@ -204,7 +205,13 @@ void ApplyViewport() {
 
 bool StartVideo() {
   if (g_videoStarted) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  int started;
+  {
+    // Without a session bus SDL's D-Bus client forks to launch one.
+    kit::DecodingHeldOff forking;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "kit: video start failed: %s\n", SDL_GetError());
     return false;
   }

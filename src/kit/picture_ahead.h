@@ -22,11 +22,20 @@ void DecodePicturesAhead(const std::vector<std::string>& paths, uint32_t colorKe
 // Waits for the workers and frees whatever was decoded and never asked for.
 void StopDecodingAhead();
 // While paused no worker runs: Pause waits for the pictures under way and
-// holds the workers off until Resume. A message box under X forks the
-// process, and a child forked while a worker is inside the allocator can
-// hang.
+// holds the workers off until Resume. Some platform calls fork the process
+// (a message box under X; opening the display or the sound server, which may
+// start a D-Bus or sound daemon), and a child forked while a worker is inside
+// an allocator that is not fork-safe can hang before it reaches exec.
 void PauseDecodingAhead();
 void ResumeDecodingAhead();
+// Holds the workers off for as long as it lives.
+class DecodingHeldOff {
+ public:
+  DecodingHeldOff() { PauseDecodingAhead(); }
+  ~DecodingHeldOff() { ResumeDecodingAhead(); }
+  DecodingHeldOff(const DecodingHeldOff&) = delete;
+  DecodingHeldOff& operator=(const DecodingHeldOff&) = delete;
+};
 // Worker threads for later calls of DecodePicturesAhead: -1 (the default) one
 // per core, 0 none (every picture is read where it is asked for).
 void SetDecodeAheadThreads(int threads);

@@ -9,6 +9,7 @@
 
 #include "kit/file_source.h"
 #include "kit/luna.h"
+#include "kit/picture_ahead.h"
 #include "kit/recorder.h"
 #include "kit/wav.h"
 
@@ -74,6 +75,8 @@ void LunaSound::SetMaxSounds(uint32_t count) { TheMixer().maxSounds = count; }
 bool LunaSound::Initialize() {
   Mixer& m = TheMixer();
   if (m.device) return true;
+  // The sound server's client may fork to start a server that is not running.
+  kit::DecodingHeldOff forking;
   if (!m.audioInit) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "kit: no audio, running silent: %s\n", SDL_GetError());

@@ -181,11 +181,9 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   const char* env = std::getenv("SDL_VIDEODRIVER");
   if (env && (std::strcmp(env, "offscreen") == 0 || std::strcmp(env, "dummy") == 0)) headless = true;
   if (!headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
-    // The box is shown from a forked child: no picture worker may be inside
-    // the allocator or a decoder at that moment.
-    kit::PauseDecodingAhead();
+    // The box is shown from a forked child.
+    kit::DecodingHeldOff forking;
     shown = SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) == 0;
-    kit::ResumeDecodingAhead();
   }
   if (!shown) kit::WriteTerminalUtf8(2, c + ": " + t + "\n");
   return IDOK;

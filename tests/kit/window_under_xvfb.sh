@@ -7,7 +7,7 @@ command -v xvfb-run >/dev/null 2>&1 || exit 77
 command -v xdotool >/dev/null 2>&1 || exit 77
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
-exec xvfb-run -a -s "-screen 0 1280x720x24" sh -c '
+exec "$(dirname "$0")/../play/xvfb.sh" /dev/null sh -c '
   probe="$1"
   out=$(mktemp)
   "$probe" >"$out" 2>&1 &

@@ -34,7 +34,7 @@ play_road() {
   unset SDL_VIDEODRIVER XDG_RUNTIME_DIR
   export SDL_AUDIODRIVER=dummy
   export Q_WORK="$work"
-  Q_INSIDE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$(readlink -f "$0")" "$game" > "$work/run.log" 2>&1
+  Q_INSIDE=1 "$play_here/xvfb.sh" "$work/xvfb.log" "$(readlink -f "$0")" "$game" > "$work/run.log" 2>&1
   status=$?
   cat "$work/run.log"
   if [ $status -ne 0 ] || ! grep -q '^PLAYED$' "$work/run.log"; then
