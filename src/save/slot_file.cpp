@@ -51,6 +51,19 @@ Item& AppendPartyItemForRecord(ItemStore& store, int32_t id) {
   return *store.partyItems.back();
 }
 
+bool StoryScreensLeadOn() {
+  const ChapterProgress& p = g_ChapterProgress;
+  return p.chapter == 0 && (p.step == CHAPTER_STEP_GREETING || p.step == CHAPTER_STEP_CARD);
+}
+
+// A slot file naming a screen the game cannot go on from: the game never
+// writes one, and the title is the one place every road starts from.
+void LeaveForTheTitle() {
+  std::fprintf(stderr, "save: slot %d names scene %d; back to the title\n",
+               SystemData.currentSlot, CurrentScene);
+  CurrentScene = SCENE_TITLE;
+}
+
 }  // namespace
 
 std::string SlotFileName(int32_t slot) { return "save0" + std::to_string(slot) + ".dat"; }
@@ -157,7 +170,14 @@ void LoadSlotFile() {
 
   switch (CurrentScene) {
     case SCENE_TRIAL_GREETING:
-      if (g_ChapterProgress.chapter == 0) {
+    case SCENE_CHAPTER_TITLE:
+      // The greeting and the chapter card lead on only in chapter 0, before
+      // its battle; anywhere else deciding would close the wipe for good.
+      if (!StoryScreensLeadOn()) {
+        LeaveForTheTitle();
+        break;
+      }
+      if (CurrentScene == SCENE_TRIAL_GREETING) {
         StartScreenWipe(0);
         g_TrialGreetingScene.frame = 0;
         g_TrialGreetingScene.fadingOut = 0;
@@ -174,16 +194,13 @@ void LoadSlotFile() {
       ResetMapCursor();
       break;
     case SCENE_TITLE:
-    case SCENE_CHAPTER_TITLE:
       break;
     default:
       // A scene that runs nothing would leave a blank screen with no way
       // out: such a file goes back to the title. The configuration screen
       // on its own is one of them: it is drawn and left only from the
       // title, and the game never saves it as a scene.
-      std::fprintf(stderr, "save: slot %d names scene %d; back to the title\n",
-                   SystemData.currentSlot, CurrentScene);
-      CurrentScene = SCENE_TITLE;
+      LeaveForTheTitle();
       break;
   }
 }

@@ -102,9 +102,14 @@ TEST_F(SlotFile, StoredSceneDecidesWhatFollows) {
     int32_t hudAfter;
   } cases[] = {
       {"greeting in chapter 0 starts its wipe and music", "0 0", 4, 4, true, false, 3},
-      {"greeting in another chapter changes nothing more", "1 0", 4, 4, false, false, 3},
+      {"greeting at the card's step starts its wipe and music", "0 1", 4, 4, true, false, 3},
       {"preparation goes back to its menu with HUD number 1", "0 3", 3, 3, false, true, 1},
       {"chapter card", "0 1", 5, 5, false, false, 3},
+      // The story screens lead nowhere outside chapter 0's first two steps.
+      {"greeting in another chapter: back to the title", "1 0", 4, 0, false, false, 3},
+      {"greeting after the card: back to the title", "0 5", 4, 0, false, false, 3},
+      {"chapter card in another chapter: back to the title", "2 1", 5, 0, false, false, 3},
+      {"chapter card after its step: back to the title", "0 5", 5, 0, false, false, 3},
       {"configuration screen on its own shows nothing: back to the title", "0 0", 1, 0, false,
        false, 3},
       {"title", "0 0", 0, 0, false, false, 3},
