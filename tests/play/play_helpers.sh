@@ -85,10 +85,13 @@ probe_not() {
 }
 
 # key <xdotool key name> [pause]: held for 0.15 s (several frames, even on a
-# loaded machine), then released, then a pause for what it started.
+# loaded machine), then released, then a pause for what it started. The
+# release goes to the server, not to the window: a key that quits the game
+# may have closed the window by then, and a key left down in the server
+# would be found held by the next start.
 key() {
   xdotool keydown --window "$wid" "$1"; sleep 0.15
-  xdotool keyup --window "$wid" "$1"; sleep "${2:-0.4}"
+  xdotool keyup "$1"; sleep "${2:-0.4}"
 }
 
 start_game() {
