@@ -1,7 +1,11 @@
 #include "frame/game_main.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "assets/font_table.h"
@@ -97,6 +101,21 @@ void StartMusic() {
   MusicLibrary.SetRootPath(1, "data", "data.bin");
 }
 
+// From the graphics start to the global save at the end of the run.
+std::atomic<bool> g_GlobalSaveDue{false};
+
+// Xlib ends the process with exit(1) when the display connection is lost
+// (the X server ends, or another client kills the window). The global save
+// is still written then, as when the window is closed. The process then ends
+// at once: the sound threads are still running, and the static destructors
+// would free the mixer under them.
+void EndAfterLostDisplay() {
+  if (!g_GlobalSaveDue.exchange(false)) return;  // the game's own exit
+  WriteGlobalSave();
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 void RunFrame() {
   Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
   PollInput();
@@ -113,6 +132,9 @@ void RunFrame() {
 
 void GameMain(int argc, char** argv) {
   if (!Application::StartGraphics()) return;  // nothing to release, no global save
+  static const bool exitHooked = std::atexit(EndAfterLostDisplay) == 0;
+  (void)exitHooked;
+  g_GlobalSaveDue = true;
 
   Luna3D::EnableAlphaTest(true);
   Luna3D::EnableFilter(true);
@@ -135,6 +157,7 @@ void GameMain(int argc, char** argv) {
     running = Application::WaitForMessages(false);
   }
 
+  g_GlobalSaveDue = false;
   WriteGlobalSave();
   LunaSurface::Release(GameDepthStencil);
   GameDepthStencil = nullptr;

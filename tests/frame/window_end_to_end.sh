@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the program in a virtual X display from another folder, lets it run,
-# closes it with Alt+F4 and checks the global save and the trace it leaves.
+# closes it with Alt+F4 and checks the global save and the trace it leaves;
+# then starts it again and takes its display away.
 #
 # usage: window_end_to_end.sh <game executable> <artifacts folder>
 source "$(dirname "$(readlink -f "$0")")/../play/play_helpers.sh"
@@ -36,4 +37,26 @@ close_with_alt_f4() {
   fi
 }
 
-play_road close_with_alt_f4 "$@"
+# The display connection lost (another client kills the window): the program
+# ends with Xlib's exit code 1, not a crash, and the global save is written.
+lose_the_display() {
+  rm -f "$saves/globalsave.dat"
+  start_game
+  step="window killed"
+  xdotool windowkill "$wid"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program runs on without its display"
+  wait "$pid"
+  local code=$?
+  pid=""
+  [ "$code" -eq 1 ] || fail "exit code $code"
+  [ -f "$saves/globalsave.dat" ] || fail "no globalsave.dat"
+  head -n 1 "$saves/globalsave.dat" | grep -q $'^60 60 65\r$' || fail "globalsave.dat not whole"
+}
+
+road() {
+  close_with_alt_f4
+  lose_the_display
+}
+
+play_road road "$@"
