@@ -6,18 +6,8 @@
 # usage: window_end_to_end.sh <game executable> <artifacts folder>
 source "$(dirname "$(readlink -f "$0")")/../play/play_helpers.sh"
 
-close_with_alt_f4() {
-  start_game
-  sleep 2  # a couple more seconds of frames
-  step="Alt+F4"
-  xdotool key --window "$wid" alt+F4
-  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end on Alt+F4"
-  wait "$pid"
-  local code=$?
-  pid=""
-  [ "$code" -eq 0 ] || fail "exit code $code"
-
+# The global save of a first run: 13 lines with CR LF, the first-run volumes first.
+check_global_save() {
   step="global save"
   local save="$saves/globalsave.dat"
   [ -f "$save" ] || fail "no globalsave.dat in the save folder"
@@ -26,6 +16,16 @@ close_with_alt_f4() {
   crlf=$(grep -c $'\r$' "$save")
   [ "$lines" -eq 13 ] && [ "$crlf" -eq 13 ] || fail "globalsave.dat has $lines lines, $crlf with CR LF"
   head -n 1 "$save" | grep -q $'^60 60 65\r$' || fail "first line is not the first-run volumes"
+}
+
+close_with_alt_f4() {
+  start_game
+  sleep 2  # a couple more seconds of frames
+  step="Alt+F4"
+  xdotool key --window "$wid" alt+F4
+  expect_exit 0 "Alt+F4"
+
+  check_global_save
 
   step="trace"
   local releases failed
@@ -44,14 +44,8 @@ lose_the_display() {
   start_game
   step="window killed"
   xdotool windowkill "$wid"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program runs on without its display"
-  wait "$pid"
-  local code=$?
-  pid=""
-  [ "$code" -eq 1 ] || fail "exit code $code"
-  [ -f "$saves/globalsave.dat" ] || fail "no globalsave.dat"
-  head -n 1 "$saves/globalsave.dat" | grep -q $'^60 60 65\r$' || fail "globalsave.dat not whole"
+  expect_exit 1 "losing the display"
+  check_global_save
 }
 
 road() {

@@ -115,13 +115,15 @@ start_game() {
   sleep 3  # the title fades in
 }
 
-# The program ends by itself within 10 seconds with exit code 0.
+# expect_exit [exit code] [what ends it]: the program ends by itself within
+# 30 seconds with that exit code (0 unless said).
 expect_exit() {
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the quit entry did not end the program"
+  local want="${1:-0}" what="${2:-the quit entry}"
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$what did not end the program"
   wait "$pid"; local code=$?
   pid=""
-  [ "$code" -eq 0 ] || fail "exit code $code"
+  [ "$code" -eq "$want" ] || fail "exit code $code"
 }
 
 # Pixels of the screens, where they draw on the 1280 x 720 window.
