@@ -12,7 +12,15 @@ exec "$(dirname "$0")/../play/xvfb.sh" /dev/null sh -c '
   out=$(mktemp)
   "$probe" >"$out" 2>&1 &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --name "Window probe" | head -n 1)
+  # Asked again until found: a search walks the window tree, and a window
+  # that goes while it walks (SDL makes and drops some at start) ends it.
+  wid=""
+  i=0
+  while [ -z "$wid" ] && [ $i -lt 200 ]; do
+    wid=$(xdotool search --name "Window probe" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] || sleep 0.1
+    i=$((i + 1))
+  done
   if [ -z "$wid" ]; then echo "no window"; cat "$out"; kill $pid; exit 1; fi
   # Wait for the first frame: the window is active and the loop runs.
   i=0
