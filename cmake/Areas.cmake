@@ -55,7 +55,7 @@ endfunction()
 
 macro(q_define_areas)
   q_add_layer(q_kit FOLDERS kit
-              LINKS PkgConfig::SDL2 PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+              LINKS PkgConfig::SDL2 PkgConfig::X11 PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
   q_add_layer(q_files FOLDERS files LINKS q_kit)
   q_add_layer(q_text FOLDERS text LINKS q_files q_kit)
   q_add_layer(q_game FOLDERS assets input battle screens save frame LINKS q_text q_files q_kit)

@@ -7,7 +7,7 @@ BUILD_DIR=${BUILD_DIR:-$here/build}
 
 packages=(
   cmake g++ pkg-config make
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libmsgpack-cxx-dev
+  libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libmsgpack-cxx-dev
   libfreetype-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps procps netpbm sox vorbis-tools python3 python3-msgpack

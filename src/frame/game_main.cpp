@@ -1,11 +1,9 @@
 #include "frame/game_main.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "assets/font_table.h"
@@ -19,6 +17,7 @@
 #include "frame/scene.h"
 #include "input/input.h"
 #include "input/key_map.h"
+#include "kit/ending.h"
 #include "kit/win32.h"
 #include "save/system_data.h"
 
@@ -103,17 +102,18 @@ void StartMusic() {
 
 // From the graphics start to the global save at the end of the run.
 std::atomic<bool> g_GlobalSaveDue{false};
+// Set once the assets, the global save among them, have been loaded.
+std::atomic<bool> g_GlobalSaveRead{false};
 
-// Xlib ends the process with exit(1) when the display connection is lost
-// (the X server ends, or another client kills the window). The global save
-// is still written then, as when the window is closed. The process then ends
-// at once: the sound threads are still running, and the static destructors
-// would free the mixer under them.
-void EndAfterLostDisplay() {
-  if (!g_GlobalSaveDue.exchange(false)) return;  // the game's own exit
+// The display lost (the X server ends, or another client kills the window):
+// the run's global save is still written, as when the window is closed.
+// Lost during the start-up, before the global save has been read, the file
+// is read first, so that what it holds is written back and never the
+// start-up defaults. The platform layer then ends the process at once.
+void SaveAfterLostDisplay() {
+  if (!g_GlobalSaveDue.exchange(false)) return;  // before the graphics start, or already saved
+  if (!g_GlobalSaveRead) LoadGlobalSave();
   WriteGlobalSave();
-  std::fflush(nullptr);
-  _exit(1);
 }
 
 void RunFrame() {
@@ -132,8 +132,8 @@ void RunFrame() {
 
 void GameMain(int argc, char** argv) {
   if (!Application::StartGraphics()) return;  // nothing to release, no global save
-  static const bool exitHooked = std::atexit(EndAfterLostDisplay) == 0;
-  (void)exitHooked;
+  kit::SetDisplayLostAction(SaveAfterLostDisplay);
+  g_GlobalSaveRead = false;
   g_GlobalSaveDue = true;
 
   Luna3D::EnableAlphaTest(true);
@@ -149,6 +149,7 @@ void GameMain(int argc, char** argv) {
   Luna3D::SetRenderState(LUNA_RS_CULLMODE, 3);
   StartMusic();
   LoadGameAssets();
+  g_GlobalSaveRead = true;
   LoadKeyMap();
 
   bool running = Application::WaitForMessages(false);
@@ -158,6 +159,7 @@ void GameMain(int argc, char** argv) {
   }
 
   g_GlobalSaveDue = false;
+  kit::SetDisplayLostAction(nullptr);
   WriteGlobalSave();
   LunaSurface::Release(GameDepthStencil);
   GameDepthStencil = nullptr;

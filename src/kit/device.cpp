@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "kit/ending.h"
 #include "kit/file_source.h"
 #include "kit/gl_internal.h"
 #include "kit/image.h"
@@ -206,6 +207,7 @@ void ApplyViewport() {
 bool StartVideo() {
   if (g_videoStarted) return true;
   int started;
+  PrepareForEnding();  // a display lost while it is being opened
   {
     // Without a session bus SDL's D-Bus client forks to launch one.
     kit::DecodingHeldOff forking;
@@ -223,6 +225,9 @@ bool StartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  // Now that the display is open: its socket, and the I/O error handler again
+  // in case the video layer put its own in place.
+  PrepareForEnding();
   // Motion and text events are never read: keep them out of the queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
@@ -240,6 +245,7 @@ bool StartVideo() {
 
 void StopVideo() {
   if (!g_videoStarted) return;
+  ForgetDisplay();
   DestroyMainWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_videoStarted = false;
