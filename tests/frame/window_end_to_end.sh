@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs the program in a virtual X display from another folder, lets it run,
 # closes it with Alt+F4 and checks the global save and the trace it leaves;
-# then starts it again and takes its display away.
+# then starts it again and takes its display away, and ends it by signals.
 #
 # usage: window_end_to_end.sh <game executable> <artifacts folder>
 source "$(dirname "$(readlink -f "$0")")/../play/play_helpers.sh"
@@ -48,9 +48,25 @@ lose_the_display() {
   check_global_save
 }
 
+# The ways a desktop asks a program to end (Ctrl+C in its terminal, a
+# session's end, its terminal closed): each ends it through its shut-down,
+# with exit code 0 and the global save written.
+end_by_signals() {
+  local signal
+  for signal in INT TERM HUP; do
+    rm -f "$saves/globalsave.dat"
+    start_game
+    step="SIG$signal"
+    kill -s "$signal" "$pid"
+    expect_exit 0 "SIG$signal"
+    check_global_save
+  done
+}
+
 road() {
   close_with_alt_f4
   lose_the_display
+  end_by_signals
 }
 
 play_road road "$@"

@@ -96,7 +96,9 @@ key() {
 
 start_game() {
   cd /  # the program must find its own folder
-  "$game" >> "$work/stdout.log" 2>> "$work/stderr.log" &
+  # A script's background job starts with SIGINT ignored: the game starts as
+  # from a terminal instead, with SIGINT at its default.
+  env --default-signal=INT "$game" >> "$work/stdout.log" 2>> "$work/stderr.log" &
   pid=$!
   wid=""
   for _ in $(seq 1 600); do
