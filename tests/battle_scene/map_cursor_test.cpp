@@ -53,6 +53,46 @@ TEST_F(MapCursorTest, KeyRepeatTimeline) {
   }
 }
 
+// The static set-up puts every field of a used record back to its start
+// value, not only those a battle start resets.
+TEST_F(MapCursorTest, InitMapCursorStartValues) {
+  MapCursor& c = g_MapCursor;
+  c.movePoints = 7;
+  c.pathStep = 3;
+  c.stepFrame = 4;
+  for (int32_t& code : c.pathCodes) code = PATH_LEFT;
+  c.pathLength = kMaxPathCodes;
+  c.pathStartX = c.pathStartY = 9;
+  c.cursorX = c.cursorY = 12;
+  c.cursorPixelX = c.cursorPixelY = 720.0f;
+  c.swapPicked = 1;
+  c.swapCellX = c.swapCellY = c.swapIndex = 5;
+  c.swapBlink = 20;
+  c.cursorBlink = 40;
+  c.repeatDelay = c.repeatInterval = c.repeatCounter = 99;
+  c.selectedUnit = 6;
+  c.repeating = 1;
+  InitMapCursor();
+  const struct Field {
+    const char* name;
+    double value, start;
+  } fields[] = {
+      {"movePoints", double(c.movePoints), 1},        {"pathStep", double(c.pathStep), 0},
+      {"stepFrame", double(c.stepFrame), 0},          {"pathLength", double(c.pathLength), 0},
+      {"pathStartX", double(c.pathStartX), 0},        {"pathStartY", double(c.pathStartY), 0},
+      {"cursorX", double(c.cursorX), 0},              {"cursorY", double(c.cursorY), 0},
+      {"cursorPixelX", double(c.cursorPixelX), 180},  {"cursorPixelY", double(c.cursorPixelY), 180},
+      {"swapPicked", double(c.swapPicked), 0},        {"swapCellX", double(c.swapCellX), 0},
+      {"swapCellY", double(c.swapCellY), 0},          {"swapIndex", double(c.swapIndex), 0},
+      {"swapBlink", double(c.swapBlink), 0},          {"cursorBlink", double(c.cursorBlink), 0},
+      {"repeatDelay", double(c.repeatDelay), 16},     {"repeatInterval", double(c.repeatInterval), 3},
+      {"repeatCounter", double(c.repeatCounter), 0},  {"selectedUnit", double(c.selectedUnit), 0},
+      {"repeating", double(c.repeating), 0},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.value, f.start) << f.name;
+  for (int32_t code : c.pathCodes) EXPECT_EQ(code, 0);
+}
+
 // The free cursor never leaves the map, nor the 100 x 100 grid when the
 // bounds say more.
 TEST_F(MapCursorTest, FreeCursorStaysOnTheMap) {

@@ -25,6 +25,12 @@ MapCursor g_MapCursor;
 
 namespace {
 
+// The cursor record is set up before the game starts, like every other
+// global record.
+struct MapCursorSetUp {
+  MapCursorSetUp() { InitMapCursor(); }
+} mapCursorSetUp;
+
 constexpr int32_t kCursorSlot = 35;
 constexpr int32_t kSwapSlot = 32;
 constexpr float kCursorZ = 32837;

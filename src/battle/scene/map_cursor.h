@@ -16,8 +16,8 @@ enum PathCode : int32_t {
   PATH_UP = 8,     // y - 1
 };
 
-// One global record, set up by InitMapCursor before the game starts (the
-// member values below are the same start values).
+// One global record, set up by InitMapCursor before the game starts: the
+// member values below are its start values.
 struct MapCursor {
   int32_t movePoints = 1;     // move of the chosen unit: the path length limit
   int32_t pathStep = 0;       // code being walked by a move animation
@@ -44,7 +44,8 @@ struct MapCursor {
 };
 extern MapCursor g_MapCursor;
 
-// Static set-up of the cursor record.
+// Static set-up of the cursor record: cell (0, 0), pixel (180, 180), repeat
+// delay 16 and interval 3, move points 1, everything else 0.
 void InitMapCursor();
 // Battle start: the cursor and the camera onto the first player.
 void ResetMapCursor();
