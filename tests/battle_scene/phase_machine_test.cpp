@@ -92,6 +92,34 @@ TEST_F(PhaseMachine, SameFrameFallThrough) {
   }
 }
 
+// The unit chosen in the free cursor is the one that walks the path and
+// whose command menu opens, also when it is not the first of the list.
+TEST_F(PhaseMachine, ChosenUnitWalksAndGetsTheMenu) {
+  for (int32_t id : {0, 1}) {
+    Player(id).menuFrame = 0;
+    Player(id).commandCount = 0;
+  }
+  g_BattleScene.phase = PHASE_FREE_CURSOR;
+  PutCursor(3, 3);
+  Frame(kButtonDecide);
+  ASSERT_EQ(g_BattleScene.phase, PHASE_PATH_INPUT);
+  EXPECT_EQ(g_CombatExchange.unit2Id, 1);
+  Frame();
+  Frame(kButtonRight);
+  Frame();
+  Frame(kButtonDecide);
+  for (int i = 0; i < 20 && g_BattleScene.phase != PHASE_COMMAND; ++i) Frame();
+  ASSERT_EQ(g_BattleScene.phase, PHASE_COMMAND);
+  EXPECT_EQ(Player(1).cellX, 4);
+  EXPECT_EQ(Player(1).cellY, 3);
+  EXPECT_GE(Player(1).menuFrame, 1);
+  EXPECT_GE(Player(1).commandCount, 1);
+  EXPECT_EQ(Player(0).cellX, 5);
+  EXPECT_EQ(Player(0).cellY, 5);
+  EXPECT_EQ(Player(0).menuFrame, 0);
+  EXPECT_EQ(Player(0).commandCount, 0);
+}
+
 TEST_F(PhaseMachine, StatusWindowClosesOnlyOnCancelOrStatus) {
   const struct Case {
     ButtonMask key;

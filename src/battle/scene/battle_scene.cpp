@@ -45,15 +45,6 @@ void FadeMusicTo(int32_t volume, float seconds) {
   MusicPlayer->FadeVolume(0.0f, seconds, target, 0);
 }
 
-// The player chosen in the free cursor.
-CPlayerCharacter* ChosenPlayer() {
-  const int32_t id = g_CombatExchange.unit2Id;
-  for (CPlayerCharacter* p : g_BattleField.players) {
-    if (p != nullptr && p->id == id) return p;
-  }
-  return nullptr;
-}
-
 void StartPlayerPhase(BattleScene& scene) {
   PutMapCursorOnFirstPlayer();
   scene.phaseFrame = 0;

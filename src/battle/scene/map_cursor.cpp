@@ -92,15 +92,6 @@ void RunKeyRepeat(MapCursor& c, Step step) {
   if (c.repeatCounter > c.repeatDelay) c.repeating = 1;
 }
 
-// The unit chosen in the free cursor (the player whose id the combat
-// record's unit2Id holds), or null.
-CPlayerCharacter* ChosenPlayer() {
-  const int32_t id = g_CombatExchange.unit2Id;
-  auto& players = g_BattleField.players;
-  if (id < 0 || static_cast<size_t>(id) >= players.size()) return nullptr;
-  return players[static_cast<size_t>(id)];
-}
-
 CPlayerCharacter* PlayerWithId(int32_t id) {
   for (CPlayerCharacter* p : g_BattleField.players) {
     if (p != nullptr && p->id == id) return p;
@@ -218,6 +209,13 @@ void DrawArrowPiece(float sourceX, int32_t x, int32_t y, float z, int32_t angle)
 }  // namespace
 
 void InitMapCursor() { g_MapCursor = MapCursor(); }
+
+CPlayerCharacter* ChosenPlayer() {
+  const int32_t index = g_CombatExchange.unit2Id;
+  auto& players = g_BattleField.players;
+  if (index < 0 || static_cast<size_t>(index) >= players.size()) return nullptr;
+  return players[static_cast<size_t>(index)];
+}
 
 void PutMapCursorOnFirstPlayer() {
   MapCursor& c = g_MapCursor;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CPlayerCharacter;
+
 // Longest path the cursor stores; a unit's move is limited to it.
 constexpr int32_t kMaxPathCodes = 20;
 
@@ -47,6 +49,10 @@ extern MapCursor g_MapCursor;
 // Static set-up of the cursor record: cell (0, 0), pixel (180, 180), repeat
 // delay 16 and interval 3, move points 1, everything else 0.
 void InitMapCursor();
+// The player chosen in the free cursor, for phases 3, 4 and 6: the entry of
+// the player list at the index the combat record's unit2Id holds (a player's
+// id is its index in that list), or null.
+CPlayerCharacter* ChosenPlayer();
 // Battle start: the cursor and the camera onto the first player.
 void ResetMapCursor();
 // The cursor cell onto the first player's cell, its pixel position with it.
