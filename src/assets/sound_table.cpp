@@ -21,6 +21,8 @@ const char* const kSoundEffectNames[kSoundEffectCount] = {
     "title_focusdecide2", "focus_cancel",
 };
 
+void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
+
 void LoadSoundEffects() {
   for (int32_t i = 0; i < kSoundEffectCount; ++i) {
     const std::string path = std::string("SE/") + kSoundEffectNames[i] + ".wav";

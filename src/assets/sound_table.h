@@ -21,6 +21,8 @@ extern LSOUND SoundEffectTable[kSoundEffectCount];
 // The file base names in table order ("SE/" + name + ".wav").
 extern const char* const kSoundEffectNames[kSoundEffectCount];
 
+// Plays a sound effect of the table on layer 0.
+void PlaySe(int32_t id);
 // Loads the 41 sound effects in table order.
 void LoadSoundEffects();
 // Gives every sound effect the SE volume of SystemData.

@@ -30,8 +30,6 @@ const ItemHelp kItemHelp[CONFIG_ITEM_COUNT] = {
     {"コンフィグを終了してタイトルに戻ります", 190},
 };
 
-void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 void Quad(LunaRect src, LunaRect dst, float z, uint32_t color) { DrawSlotQuad(kConfigSprite, dst, z, src, color); }
 
 // Three digits with leading zeros, hundreds first.

@@ -37,8 +37,6 @@ constexpr float kWindowZ = 32777.0f;
 constexpr float kTextZ = 32767.0f;
 constexpr uint32_t kOpaque = 0xFFFFFFFFu;
 
-uint32_t WhiteWithAlpha(int32_t alpha) { return (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu; }
-
 void Quad(LunaRect src, LunaRect dst, float z, uint32_t color) { DrawSlotQuad(kConfigSprite, dst, z, src, color); }
 
 // The help line under the panels.

@@ -25,8 +25,6 @@ const float kRowBaseY[4] = {74, 179, 284, 389};
 constexpr float kCursorOffsetX = -14.0f;
 constexpr float kCursorOffsetY = -11.0f;
 
-void PlaySound(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 void Quad(LunaRect dst, LunaRect src) {
   LunaSprite::DrawQuad(SlotSprite(kSaveSpriteSlot), dst, kZ, src, kOpaque, 1);
 }
@@ -60,37 +58,37 @@ void MoveSlotCursor() {
       ++c;
       // Down from the bottom of any column reaches the left button.
       if (c == 4 || c == 8 || c == 12) c = kSlotLeftButton;
-      PlaySound(SE_TITLE_FOCUS);
+      PlaySe(SE_TITLE_FOCUS);
     }
     if (pressed & kButtonUp) {
       --c;
       if (c < 0) c = 0;
-      PlaySound(SE_TITLE_FOCUS);
+      PlaySe(SE_TITLE_FOCUS);
     }
     if (pressed & kButtonRight) {
       c += kSlotsPerColumn;
       if (c > 11) c -= 12;
-      PlaySound(SE_TITLE_FOCUS);
+      PlaySe(SE_TITLE_FOCUS);
     }
     if (pressed & kButtonLeft) {
       c -= kSlotsPerColumn;
       if (c < 0) c += 12;
-      PlaySound(SE_TITLE_FOCUS);
+      PlaySe(SE_TITLE_FOCUS);
     }
   }
   // The button row: each key acts only while the cursor is still on a button.
   auto onButton = [&c] { return c == kSlotLeftButton || c == kSlotRightButton; };
   if (onButton() && (pressed & kButtonUp)) {
     c = c == kSlotLeftButton ? 3 : 7;
-    PlaySound(SE_TITLE_FOCUS);
+    PlaySe(SE_TITLE_FOCUS);
   }
   if (onButton() && (pressed & kButtonRight)) {
     c = c == kSlotLeftButton ? kSlotRightButton : kSlotLeftButton;
-    PlaySound(SE_TITLE_FOCUS);
+    PlaySe(SE_TITLE_FOCUS);
   }
   if (onButton() && (pressed & kButtonLeft)) {
     c = c == kSlotLeftButton ? kSlotRightButton : kSlotLeftButton;
-    PlaySound(SE_TITLE_FOCUS);
+    PlaySe(SE_TITLE_FOCUS);
   }
 }
 
@@ -106,10 +104,10 @@ void UpdateSlotSelect() {
     s.slotChosen = 1;
     s.slotInUse = 1;
     s.slotUsed[s.slotCursor] = 1;
-    PlaySound(SE_TITLE_FOCUSDECIDE);
+    PlaySe(SE_TITLE_FOCUSDECIDE);
   }
   if ((pressed & kButtonCancel) && !s.slotChosen) {
-    PlaySound(SE_FOCUS_CANCEL);
+    PlaySe(SE_FOCUS_CANCEL);
     g_TitleScene.titleMode = TITLE_MODE_MENU;
   }
 }

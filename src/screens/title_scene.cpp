@@ -55,8 +55,6 @@ LFONTSPRITE Font(int32_t slot) {
                                                                     : nullptr;
 }
 
-void PlaySound(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 const SlotPicture kTitleImages[] = {
     {0, "img/system/title/titlebg.png", 600},
     {1, "img/system/title/titlebg2.png", 600},
@@ -135,12 +133,12 @@ void UpdateTitleMenu() {
   if (pressed & kButtonDown) {
     ++t.cursor;
     t.highlightAlpha = 40;
-    PlaySound(SE_TITLE_FOCUS);
+    PlaySe(SE_TITLE_FOCUS);
   }
   if (pressed & kButtonUp) {
     --t.cursor;
     t.highlightAlpha = 40;
-    PlaySound(SE_TITLE_FOCUS);
+    PlaySe(SE_TITLE_FOCUS);
   }
   if (t.cursor >= kMenuEntryCount) t.cursor = 0;
   if (t.cursor < 0) t.cursor = kMenuEntryCount - 1;
@@ -155,14 +153,14 @@ void UpdateTitleMenu() {
       s.spareGlobalValue = 0;
       t.titleMode = TITLE_MODE_SLOT_SELECT;
       t.frameCount = 0;
-      PlaySound(SE_TITLE_FOCUSDECIDE);
+      PlaySe(SE_TITLE_FOCUSDECIDE);
       break;
     }
     case 2:
       if (t.frameCount > 2) {
         t.titleMode = TITLE_MODE_CONFIG;
         t.frameCount = 0;
-        PlaySound(SE_TITLE_FOCUSDECIDE);
+        PlaySe(SE_TITLE_FOCUSDECIDE);
         g_ConfigScreen.cursor = 0;
         KeyConfigManager.ResetCursor();
       }

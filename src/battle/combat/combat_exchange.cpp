@@ -49,8 +49,6 @@ CPlayerCharacter* CombatPlayer(int32_t id) {
   return nullptr;
 }
 
-void PlayCombatSound(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 void BeginCombatExchange(CombatExchange& exchange) {
   exchange.state = EXCHANGE_FIRST_ACTION;
   // The first update already counts as the state's first frame, so the
@@ -225,12 +223,12 @@ void UpdateCombatForecast(CombatExchange& exchange) {
   // while something is selected.
   if ((pressed & kButtonDecide) && actor != nullptr && HasCommandTarget(*actor)) {
     if (exchange.targetKind == kTargetEnemy || exchange.targetKind == kTargetAlly) {
-      PlayCombatSound(SE_SHAKI);
+      PlaySe(SE_SHAKI);
       g_BattleScene.phase = PHASE_EXCHANGE;
       exchange.firstStriker = 1;
       BeginCombatExchange(exchange);
     } else if (exchange.targetKind == kTargetTrapCell) {
-      PlayCombatSound(SE_SHAKI);
+      PlaySe(SE_SHAKI);
       PlaceTrapAtCell(g_MapCursor.cursorX, g_MapCursor.cursorY, g_BattleField, kTrapKindBearTrap);
       FinishCombatExchange(exchange);
     }
@@ -238,7 +236,7 @@ void UpdateCombatForecast(CombatExchange& exchange) {
   }
   if (pressed & kButtonCancel) {
     if (actor != nullptr) actor->trapSlot = -1;
-    PlayCombatSound(SE_FOCUS_CANCEL);
+    PlaySe(SE_FOCUS_CANCEL);
     g_BattleScene.phaseFrame = 0;
     g_BattleScene.phase = PHASE_COMMAND;
     if (actor != nullptr) {

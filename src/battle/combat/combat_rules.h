@@ -18,6 +18,5 @@ bool InWeaponRange(int32_t distance, int32_t rangeMin, int32_t rangeMax);
 // null when there is none.
 CEnemyCharacter* CombatEnemy(int32_t listIndex);
 CPlayerCharacter* CombatPlayer(int32_t id);
-void PlayCombatSound(int32_t soundId);
 // Starts an exchange at state 1 with every per-exchange value cleared.
 void BeginCombatExchange(CombatExchange& exchange);

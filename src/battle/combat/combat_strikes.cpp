@@ -30,10 +30,6 @@ constexpr int32_t kExpWaitEnd = 160;
 constexpr int32_t kLevelUpFrames = 60;
 constexpr int32_t kStatRevealAll = 150;
 
-// Effect kinds of a strike.
-constexpr int32_t kEffectDamage = 2;
-constexpr int32_t kEffectMiss = 3;
-
 bool BattleIsEnding() {
   return g_BattleScene.phase == PHASE_GAME_OVER || g_BattleScene.phase == PHASE_TRIAL_END;
 }
@@ -72,8 +68,8 @@ void ResolveStrike(CombatExchange& exchange, bool byPlayer) {
     // The player's daggers and the enemy's swords ring; bows of either side
     // twang. Other weapons strike silently.
     const int32_t swordKind = byPlayer ? ITEM_DAGGER : ITEM_SWORD;
-    if (attacker.weaponKind == swordKind) PlayCombatSound(SE_SWORD1);
-    if (attacker.weaponKind == ITEM_BOW) PlayCombatSound(SE_ARROW);
+    if (attacker.weaponKind == swordKind) PlaySe(SE_SWORD1);
+    if (attacker.weaponKind == ITEM_BOW) PlaySe(SE_ARROW);
   }
 
   if (frame == kImpactFrame) {
@@ -82,10 +78,10 @@ void ResolveStrike(CombatExchange& exchange, bool byPlayer) {
     if (exchange.strikeHit != 0) {
       const int64_t shown = exchange.criticalHit != 0 ? 2 * static_cast<int64_t>(attacker.damage)
                                                       : attacker.damage;
-      SpawnEffect(g_BattleField, x, y, kEffectDamage, static_cast<float>(shown),
+      SpawnEffect(g_BattleField, x, y, EFFECT_DAMAGE, static_cast<float>(shown),
                   byPlayer ? -0.5f : 0.5f);
     } else {
-      SpawnEffect(g_BattleField, x, y, kEffectMiss, 0.0f, -0.5f);
+      SpawnEffect(g_BattleField, x, y, EFFECT_MISS, 0.0f, -0.5f);
     }
     if (exchange.criticalHit != 0) {
       g_BattleCamera.shakeFrames = byPlayer ? 18 : 10;
@@ -111,7 +107,7 @@ void ResolveStrike(CombatExchange& exchange, bool byPlayer) {
         enemy->hp = defender.shownHp;
         if (enemy->hp <= 0) {
           enemy->dead = 1;
-          PlayCombatSound(SE_ENEMYDEAD);
+          PlaySe(SE_ENEMYDEAD);
         }
       }
     } else if (CPlayerCharacter* player = CombatPlayer(exchange.unit2Id)) {
@@ -209,7 +205,7 @@ void UpdateExperience(CombatExchange& exchange) {
   if (exchange.frame >= 1 && exchange.frame <= kExpCountEnd) {
     if (unit2.exp < unit2.expTarget) {
       ++unit2.exp;
-      if (exchange.frame % 5 == 0) PlayCombatSound(SE_EXP);
+      if (exchange.frame % 5 == 0) PlaySe(SE_EXP);
     }
     if (unit2.exp >= 100) {
       unit2.expTarget -= 100;
@@ -220,7 +216,7 @@ void UpdateExperience(CombatExchange& exchange) {
   }
   if (exchange.frame > kExpWaitEnd) {
     if (exchange.levelUpPending != 0) {
-      PlayCombatSound(SE_SHAKI);
+      PlaySe(SE_SHAKI);
       ChangeState(exchange, EXCHANGE_LEVEL_UP);
     } else {
       FinishCombatExchange(exchange);
@@ -264,7 +260,7 @@ void ResolveHeal(CombatExchange& exchange) {
     const int64_t healed = static_cast<int64_t>(ally.shownHp) + exchange.unit2.damage;
     ally.hpAfter = healed > ally.maxHp ? ally.maxHp : static_cast<int32_t>(healed);
   }
-  if (frame == kSoundFrame) PlayCombatSound(SE_HEAL);
+  if (frame == kSoundFrame) PlaySe(SE_HEAL);
   if (frame >= kImpactFrame && ally.shownHp < ally.hpAfter) {
     ally.shownHp += ally.hpAfter - ally.shownHp == 1 ? 1 : 2;
   }
@@ -278,7 +274,7 @@ void ResolveHeal(CombatExchange& exchange) {
 }
 
 void ResolveDance(CombatExchange& exchange) {
-  if (exchange.frame == kSoundFrame) PlayCombatSound(SE_DANCE);
+  if (exchange.frame == kSoundFrame) PlaySe(SE_DANCE);
   if (exchange.frame == kImpactFrame) {
     if (CPlayerCharacter* player = CombatPlayer(exchange.unit1Id)) player->acted = kActedReady;
   }

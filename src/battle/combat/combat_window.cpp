@@ -224,7 +224,7 @@ void DrawStatPanel(CombatExchange& exchange) {
     if (exchange.levelUpFlags[row.flag] != 0) {
       const float x = i < 4 ? 485.0f : 635.0f;
       Piece({318, 546, 50, 34}, x, 466.0f + 26.0f * static_cast<float>(i % 4), kWhite);
-      if (exchange.frame == row.revealFrame) PlayCombatSound(SE_PARAMETERUP);
+      if (exchange.frame == row.revealFrame) PlaySe(SE_PARAMETERUP);
     } else if (exchange.frame == row.revealFrame && i < 7) {
       exchange.frame = rows[i + 1].revealFrame - 1;
       return;

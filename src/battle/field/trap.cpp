@@ -10,8 +10,6 @@
 
 namespace {
 
-// Effect kind of the trap alert sign.
-constexpr int32_t kTrapAlertEffect = 5;
 constexpr int32_t kTrapIconSlot = 33;
 constexpr int32_t kWindowSlot = 35;
 constexpr int32_t kPopupFont = 4;
@@ -45,7 +43,7 @@ void SnapToCell(CBaseCharacter& unit, int32_t x, int32_t y) {
 
 void SpawnTrapAlert(BattleField& field, int32_t x, int32_t y) {
   SpawnEffect(field, static_cast<float>(x * 60 + 50), static_cast<float>(y * 60 + 20),
-              kTrapAlertEffect, 0.0f, 0.0f);
+              EFFECT_TRAP_ALERT, 0.0f, 0.0f);
 }
 
 CTrapBaseObject* NewTrapOfKind(int32_t kind) {

@@ -13,10 +13,6 @@ constexpr float kEffectZ = 32767;
 // Map pixels are measured without the map's border of three 60-px cells.
 constexpr float kBorder = 180.0f;
 
-uint32_t WhiteWithAlpha(int32_t alpha) {
-  return (static_cast<uint32_t>(alpha) & 0xFFu) << 24 | 0x00FFFFFFu;
-}
-
 // Rise from -4, fall back, and bounce keeping seven tenths of the speed.
 void FallWithBounce(EffectRecord& e) {
   e.speedY += 0.2f;

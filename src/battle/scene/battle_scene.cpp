@@ -35,8 +35,6 @@ constexpr int32_t kLeavingFrames = 60;
 // How far the banners lower the music, in volume points.
 constexpr int32_t kBannerDip = 30;
 
-void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 // Fades the music to a volume setting (0-100) over the given seconds. A dip
 // below a low setting stops at silence rather than asking for a negative gain.
 void FadeMusicTo(int32_t volume, float seconds) {

@@ -42,8 +42,6 @@ constexpr float kWalkStep = 10.0f;
 constexpr int32_t kFramesPerCell = 6;
 constexpr ButtonMask kDirections = kButtonUp | kButtonDown | kButtonLeft | kButtonRight;
 
-void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 // The last column and row the cursor may reach: the map's bounds, and never
 // beyond the 100 x 100 grid whatever the stage said.
 int32_t LastColumn() { return std::clamp(MapBounds.maxX, 0, kGridSide - 1); }

@@ -38,10 +38,6 @@ struct BannerSide {
 constexpr BannerSide kPlayerSide = {-1.0f, {0, 0, 800, 82}, {0, 246, 421, 111}, 27, 24};
 constexpr BannerSide kEnemySide = {1.0f, {0, 82, 800, 82}, {0, 357, 421, 111}, 28, 25};
 
-uint32_t WhiteWithAlpha(int32_t alpha) {
-  return (static_cast<uint32_t>(alpha) & 0xFFu) << 24 | 0x00FFFFFFu;
-}
-
 // The ring angles run on without end; they wrap as unsigned numbers, and
 // only their low 16 bits reach the drawing.
 int32_t TurnBy(int32_t angle, int32_t step) {
@@ -115,7 +111,7 @@ constexpr const char* kSystemMenuHelp[5] = {
 };
 
 void StepHelpIndex(HelpCursor& help, int32_t by) {
-  LunaSound::Play(SoundEffectTable[SE_CURSOR3], 0);
+  PlaySe(SE_CURSOR3);
   help.index += by;
 }
 

@@ -42,11 +42,6 @@ constexpr int32_t kTitleBackgroundSlot = 0;
 constexpr int32_t kMessagePanelSlot = 5;
 constexpr int32_t kMessageTitleSlot = 6;
 
-void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
-// White with the given alpha.
-uint32_t Fade(int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu; }
-
 int32_t Raise(int32_t value, int32_t step, int32_t limit) {
   value += step;
   return value > limit ? limit : value;
@@ -189,9 +184,11 @@ void UpdateGameOverPhase(BattleScene& scene) {
 
 void DrawGameOver(BattleScene& scene) {
   scene.endAlphaA = Raise(scene.endAlphaA, 4, 255);
-  DrawSlotQuad(kEndSlot, {0, 113, 1280, 472}, kEndZ, {0, 0, 1280, 472}, Fade(scene.endAlphaA));
+  DrawSlotQuad(kEndSlot, {0, 113, 1280, 472}, kEndZ, {0, 0, 1280, 472},
+               WhiteWithAlpha(scene.endAlphaA));
   if (scene.phaseFrame >= 50) scene.endAlphaB = Raise(scene.endAlphaB, 3, 255);
-  DrawSlotQuad(kEndSlot, {394, 113, 483, 475}, kEndZ, {1280, 0, 483, 475}, Fade(scene.endAlphaB));
+  DrawSlotQuad(kEndSlot, {394, 113, 483, 475}, kEndZ, {1280, 0, 483, 475},
+               WhiteWithAlpha(scene.endAlphaB));
   if (scene.phaseFrame >= 110) {
     scene.endSlideA = Raise(scene.endSlideA, 15, 359);
     DrawSlotQuad(kEndSlot, {static_cast<float>(scene.endSlideA), 274, 270, 111}, kEndZ,
@@ -213,24 +210,25 @@ void UpdateTrialEndPhase(BattleScene& scene) {
 
 void DrawTrialEnd(BattleScene& scene) {
   scene.endAlphaA = Raise(scene.endAlphaA, 15, 255);
-  DrawSlotQuad(kEndSlot, {0, 113, 1280, 472}, kEndZ, {0, 475, 1280, 472}, Fade(scene.endAlphaA));
+  DrawSlotQuad(kEndSlot, {0, 113, 1280, 472}, kEndZ, {0, 475, 1280, 472},
+               WhiteWithAlpha(scene.endAlphaA));
   if (scene.phaseFrame >= 20) {
     scene.endAlphaB = Raise(scene.endAlphaB, 10, 255);
-    const uint32_t c = Fade(scene.endAlphaB);
+    const uint32_t c = WhiteWithAlpha(scene.endAlphaB);
     DrawSlotQuad(kEndSlot, {332, 242, 318, 114}, kEndZ, {1280, 475, 318, 114}, c);
     DrawSlotQuad(kEndSlot, {650, 241, 318, 114}, kEndZ, {1598, 475, 318, 114}, c);
   }
   if (scene.phaseFrame >= 40) {
     // A larger copy behind each piece that fades out.
     scene.endBandAlpha = Lower(scene.endBandAlpha, 10, 0);
-    const uint32_t c = Fade(scene.endBandAlpha);
+    const uint32_t c = WhiteWithAlpha(scene.endBandAlpha);
     DrawSlotQuad(kEndSlot, {317, 237, 348, 124}, kGlowZ, {1280, 589, 318, 114}, c);
     DrawSlotQuad(kEndSlot, {635, 236, 348, 124}, kGlowZ, {1598, 589, 318, 114}, c);
   }
   if (scene.phaseFrame >= kTrialMessageFrame) {
     DrawSlotQuad(kTitleBackgroundSlot, {0, 50, 1280, 720}, kEndZ, {0, 0, 1280, 720});
     scene.endTextAlpha = Raise(scene.endTextAlpha, 10, 255);
-    const uint32_t c = Fade(scene.endTextAlpha);
+    const uint32_t c = WhiteWithAlpha(scene.endTextAlpha);
     DrawSlotQuad(kMessagePanelSlot, {35, 59, 1139, 630}, kEndZ, {0, 0, 1139, 630}, c);
     DrawSlotQuad(kMessageTitleSlot, {146, 59, 1003, 359}, kEndZ, {0, 359, 1003, 359}, c);
     static const char* const kClosingLines[] = {

@@ -29,8 +29,6 @@ constexpr int32_t kMenuDecideDelay = 5;
 // Table entries of the commands (entry 0 holds the attack's code 1).
 constexpr int32_t kEntryAttack = 0;
 
-void PlaySe(int32_t id) { LunaSound::Play(SoundEffectTable[id], 0); }
-
 int32_t Distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return std::abs(ax - bx) + std::abs(ay - by);
 }

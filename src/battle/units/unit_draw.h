@@ -8,6 +8,10 @@
 #include "kit/luna.h"
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
+// White with the given alpha (its low 8 bits).
+constexpr uint32_t WhiteWithAlpha(int32_t alpha) {
+  return static_cast<uint32_t>(alpha) << 24 | 0x00FFFFFFu;
+}
 
 // One quad from a sprite slot's batch (nothing for an empty slot).
 void DrawSlotQuad(int32_t slot, LunaRect dst, float z, LunaRect src, uint32_t color = kWhite);
