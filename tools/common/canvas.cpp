@@ -133,6 +133,20 @@ void Canvas::fillTriangle(double x0, double y0, double x1, double y1, double x2,
 void Canvas::paste(const Canvas& src, int x, int y) {
     for (int yy = 0; yy < src.height; ++yy)
         for (int xx = 0; xx < src.width; ++xx) set(x + xx, y + yy, src.get(xx, yy));
+    for (DrawnLabel l : src.labels) {
+        l.x += x;
+        l.y += y;
+        labels.push_back(l);
+    }
+}
+
+void Canvas::flatten(int x, int y, int w, int h, uint32_t under) {
+    for (int yy = std::max(y, 0); yy < std::min(y + h, height); ++yy)
+        for (int xx = std::max(x, 0); xx < std::min(x + w, width); ++xx) {
+            const uint32_t top = get(xx, yy);
+            set(xx, yy, under | 0xFF000000u);
+            blend(xx, yy, top);
+        }
 }
 
 }  // namespace qdata

@@ -3,14 +3,24 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qdata {
+
+// A text drawn into a canvas: the rectangle of the pixels it touched
+// (outline included) and the text itself, kept so that a test can check
+// where the labels of a picture landed.
+struct DrawnLabel {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+};
 
 struct Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    std::vector<DrawnLabel> labels;  // every text drawn in, in drawing order
 
     Canvas() = default;
     Canvas(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
@@ -32,8 +42,11 @@ struct Canvas {
     void ring(double cx, double cy, double rOuter, double rInner, uint32_t c);
     void line(double x0, double y0, double x1, double y1, double thickness, uint32_t c);
     void fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2, uint32_t c);
-    // Copies another canvas in, replacing pixels.
+    // Copies another canvas in, replacing pixels; its labels come along.
     void paste(const Canvas& src, int x, int y);
+    // Lays the rectangle over an opaque colour, so every pixel of it ends
+    // fully opaque and looks as it did over that colour.
+    void flatten(int x, int y, int w, int h, uint32_t under);
 };
 
 uint32_t argb(int a, int r, int g, int b);

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -81,12 +82,18 @@ void TextPainter::draw(Canvas& cv, int x, int top, int px, const std::string& ut
         glyphs.emplace_back(pen, g);
         pen += g.advance;
     }
+    // The rectangle of the pixels the text touches, clipped to the canvas.
+    int x0 = cv.width, y0 = cv.height, x1 = -1, y1 = -1;
     auto paint = [&](int dx, int dy, uint32_t c) {
         for (auto& [gx, g] : glyphs)
             for (int y = 0; y < g.height; ++y)
                 for (int xx = 0; xx < g.width; ++xx) {
                     int cov = g.coverage[size_t(y) * g.width + xx];
-                    if (cov) cv.blend(gx + g.left + xx + dx, base - g.top + y + dy, c, cov);
+                    if (!cov) continue;
+                    const int px = gx + g.left + xx + dx, py = base - g.top + y + dy;
+                    cv.blend(px, py, c, cov);
+                    if (px < 0 || py < 0 || px >= cv.width || py >= cv.height) continue;
+                    x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
                 }
     };
     if (outline > 0)
@@ -94,6 +101,7 @@ void TextPainter::draw(Canvas& cv, int x, int top, int px, const std::string& ut
             for (int dx = -outline; dx <= outline; ++dx)
                 if (dx || dy) paint(dx, dy, outlineColour);
     paint(0, 0, colour);
+    if (x1 >= x0) cv.labels.push_back(DrawnLabel{x0, y0, x1 - x0 + 1, y1 - y0 + 1, utf8});
 }
 
 void TextPainter::drawCentred(Canvas& cv, int x, int y, int w, int h, int px, const std::string& utf8,

@@ -33,7 +33,8 @@ public:
     int ascent(int pixelSize) const;
     int measure(const std::string& utf8, int pixelSize);
     // Draws with the top of the line at `top`; an outline of `outline` pixels
-    // is drawn first in `outlineColour` when outline > 0.
+    // is drawn first in `outlineColour` when outline > 0. The rectangle of
+    // the pixels it touched is added to the canvas's labels.
     void draw(Canvas& cv, int x, int top, int pixelSize, const std::string& utf8, uint32_t colour,
               uint32_t outlineColour = 0, int outline = 0);
     // Centred in the rectangle; the size shrinks until the text fits its width.

@@ -1,12 +1,19 @@
 // picgen: draws every picture of the game's asset tables as placeholder art.
 //
-//   picgen DATA_SRC_PICTURES OUT_DIR ICON_PATH
+//   picgen DATA_SRC_PICTURES OUT_DIR ICON_PATH [LABEL_LIST]
 //
 // DATA_SRC_PICTURES holds labels.txt (the Japanese texts rendered into menus
 // and buttons) and characters.txt (the look of every unit). Each picture is
 // laid out so that every rectangle the game draws from it holds the element
 // it stands for; unused areas stay transparent. The map picture and the grid
 // come from stagegen, since they follow the stage.
+//
+// The game writes names, numbers and marks over several pictures; the places
+// it writes, with the widest text each can hold, are listed in
+// written_places.txt beside this file, and every label here is laid out clear
+// of them. LABEL_LIST, when given, receives one line per label drawn into a
+// picture (picture, x, y, width, height of its pixels, text), which the data
+// tests check against that table.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "canvas.h"
@@ -43,13 +51,19 @@ struct Ctx {
     std::vector<Look> players = std::vector<Look>(14);
     std::map<int, Look> enemies;  // by type id
     std::string out;
+    std::ofstream labelList;  // open when the label list is asked for
 
     const std::string& L(const std::string& key) const {
         auto it = labels.find(key);
         if (it == labels.end()) throw std::runtime_error("labels.txt lacks " + key);
         return it->second;
     }
-    void save(const std::string& name, const Canvas& cv) const { writePng(out + "/" + name, cv); }
+    void save(const std::string& name, const Canvas& cv) {
+        writePng(out + "/" + name, cv);
+        if (!labelList.is_open()) return;
+        for (const DrawnLabel& l : cv.labels)
+            labelList << name << '\t' << l.x << '\t' << l.y << '\t' << l.width << '\t' << l.height << '\t' << l.text << '\n';
+    }
 };
 
 void readLabels(Ctx& c, const std::string& path) {
@@ -189,7 +203,9 @@ void drawTitle(Ctx& c) {
 // Bands above and below the screens, and the help band.
 void drawBands(Ctx& c) {
     Canvas cv(1280, 350);
-    cv.verticalGradient(0, 0, 1280, 59, 0xF0101830u, 0xC0203050u);
+    // The top band covers what lies under it (the battle map on the trial
+    // end's message screen): it is opaque.
+    cv.verticalGradient(0, 0, 1280, 59, 0xFF101830u, 0xFF203050u);
     cv.fillRect(0, 56, 1280, 3, kGold);
     // The lower, help and bottom bands carry the black help text: light bodies.
     cv.verticalGradient(0, 61, 1280, 153, 0xD0E4E8F0u, 0xF0C8D0DEu);
@@ -382,8 +398,14 @@ void drawDots(Ctx& c) {
 
 void drawMapWindow(Ctx& c) {
     Canvas cv(1010, 1018);
-    // Unit popup: name on top, then HP and weapon rows.
-    window(cv, 591, 0, 200, 100, 0xD84A5A78u);
+    // Unit popup: name on top, then HP and weapon rows. The game writes the
+    // name from the popup's top edge down (x +10, y 0 to 18), so the frame
+    // starts below it and the name sits on a plain plate of the body colour.
+    const uint32_t popupBody = 0xD84A5A78u;
+    cv.fillRect(591, 0, 200, 21, popupBody);
+    cv.fillRect(591, 0, 3, 21, kGold);
+    cv.fillRect(788, 0, 3, 21, kGold);
+    window(cv, 591, 19, 200, 81, popupBody);
     c.text.draw(cv, 596, 31, 12, c.L("stat.hp"), kGold, 0xFF202020u, 1);
     c.text.draw(cv, 591 + 49, 28, 18, "/", kWhite);  // between the HP at +29 and the maximum at +59
     c.text.draw(cv, 596, 56, 12, c.L("stat.weapon"), kGold, 0xFF202020u, 1);
@@ -431,11 +453,13 @@ void drawMapWindow(Ctx& c) {
     // a light plate) and the side panel of the unit under the cursor (white
     // name on a dark strip, black figures on a light body).
     const int hx = 0, hy = 296;
-    cv.fillRect(hx, hy, 202, 722, 0xE0404E6Au);
+    const uint32_t hudBody = 0xFF404E6Au;
+    cv.fillRect(hx, hy, 202, 722, hudBody);
     cv.fillRect(hx, hy, 3, 722, kGold);
     window(cv, hx + 8, hy + 26, 188, 90, 0xE0566684u);
     cv.fillRect(hx + 12, hy + 84, 180, 29, 0xF0ECE4D0u);
-    c.text.draw(cv, hx + 16, hy + 90, 16, c.L("hud.turn"), kBrown);
+    // The turn number goes at (1140, 90): its label stands left of it.
+    c.text.draw(cv, hx + 14, hy + 91, 14, c.L("hud.turn"), kBrown);
     window(cv, hx + 4, hy + 296, 196, 190, 0xF0ECE4D0u);
     cv.fillRect(hx + 76, hy + 320, 120, 24, 0xFF4C5C7Au);
     cv.frameRect(hx + 9, hy + 304, 64, 64, 2, kGold);  // portrait frame at (1088, 305)
@@ -447,18 +471,23 @@ void drawMapWindow(Ctx& c) {
     c.text.draw(cv, hx + 10, hy + 419, 14, c.L("stat.weapon"), kBrown);
     const char* heads[4] = {"stat.attack", "stat.hit", "stat.critical", "stat.avoid"};
     for (int i = 0; i < 4; ++i) c.text.draw(cv, hx + 18 + 41 * i + (i > 1 ? 6 : 0), hy + 442, 13, c.L(heads[i]), kBrown);
-    // System menu with its highlighted entries.
+    // The column is drawn over the map: every pixel of it is opaque, the
+    // translucent window bodies and lines as they look over the column.
+    cv.flatten(hx, hy, 202, 722, hudBody);
+    // System menu with its highlighted entries; each entry's text keeps 5
+    // pixels clear of the entry's sides (ユニット一覧 is drawn smaller for it).
     window(cv, 832, 277, 93, 193);
     for (int m = 0; m < 5; ++m) {
         const std::string s = c.L("sysmenu." + std::to_string(m));
-        c.text.drawCentred(cv, 837, 277 + 18 + 35 * m, 83, 35, 15, s, kWhite, 0xFF000000u, 1);
+        c.text.drawCentred(cv, 837 + 3, 277 + 18 + 35 * m, 83 - 6, 35, 15, s, kWhite, 0xFF000000u, 1);
         cv.fillRect(925, 277 + 35 * m, 83, 35, kSelected);
-        c.text.drawCentred(cv, 925, 277 + 35 * m, 83, 35, 15, s, kInk);
+        c.text.drawCentred(cv, 925 + 3, 277 + 35 * m, 83 - 6, 35, 15, s, kInk);
     }
-    // Question boxes and highlighted answers.
+    // Question boxes and highlighted answers; the question keeps clear of
+    // the box's border by about 20 pixels on each side.
     for (auto [y, key] : {std::pair<int, const char*>{433, "sysmenu.suspend"}, {786, "sysmenu.endturn"}}) {
         window(cv, 202, y, 334, 149, kPanelSolid);
-        c.text.drawCentred(cv, 202, y + 20, 334, 50, 22, c.L(key), kWhite, 0xFF000000u, 1);
+        c.text.drawCentred(cv, 202 + 18, y + 20, 334 - 36, 50, 22, c.L(key), kWhite, 0xFF000000u, 1);
         button(c, cv, 202 + 40, y + 92, 118, 32, c.L("common.yes"), false, 20);
         button(c, cv, 202 + 175, y + 92, 118, 32, c.L("common.no"), false, 20);
     }
@@ -487,8 +516,12 @@ void drawStatus(Ctx& c) {
     cv.frameRect(0, 0, 220, 720, 3, kGold);
     cv.frameRect(4, -2, 204, 204, 2, kGold);  // portrait frame
     auto lab = [&](int x, int y, const char* key) { c.text.draw(cv, x - 850, y + 2, 14, c.L(key), kGold, 0xFF202020u, 1); };
-    lab(950, 237, "stat.lv");
-    lab(1010, 237, "stat.exp");
+    // The class name runs from (870, 236) up to the level at 988 (シールドナイト
+    // reaches 996), so the level's and experience's captions stand small
+    // above their numbers, in the gap under the unit's name.
+    auto caption = [&](int x, const char* key) { c.text.draw(cv, x - 850, 223, 12, c.L(key), kGold); };
+    caption(988, "stat.lv");
+    caption(1040, "stat.exp");
     lab(870, 265, "stat.hp");
     c.text.draw(cv, 960 - 850, 265, 18, "/", kWhite);
     lab(870, 307, "stat.attack");
@@ -510,19 +543,23 @@ void drawStatus(Ctx& c) {
 
 void drawCombat(Ctx& c) {
     Canvas cv(1012, 1004);
-    // Unit panels: unit 2's (portrait on the right) and unit 1's (portrait on the left).
-    auto unitPanel = [&](int x0, int labelX, bool portraitLeft) {
+    // Unit panels: unit 2's (portrait on the right) and unit 1's (portrait on
+    // the left). The VS emblem comes to rest over the inner edge of unit 2's
+    // panel (screen x 422 to 651, y 110 to 254), so there the labels stand
+    // beyond the figures, clear of it: the odds at screen x 630 and the HP
+    // pair at 660 and 720 keep their places.
+    auto unitPanel = [&](int x0, int labelX, int hpLabelX, bool portraitLeft) {
         window(cv, x0, 0, 360, 450, 0xE84A5A78u);
         cv.frameRect(x0 + (portraitLeft ? 0 : 172), 0, 190, 200, 2, kGold);
         const char* keys[3] = {"combat.damage", "combat.hit", "combat.critical"};
         for (int i = 0; i < 3; ++i) c.text.draw(cv, x0 + labelX, 75 + 56 * i + 2, 15, c.L(keys[i]), kGold, 0xFF202020u, 1);
-        c.text.draw(cv, x0 + (portraitLeft ? 150 : 62), 227, 15, c.L("stat.hp"), kGold, 0xFF202020u, 1);
+        c.text.draw(cv, x0 + hpLabelX, 227, 15, c.L("stat.hp"), kGold, 0xFF202020u, 1);
         c.text.draw(cv, x0 + (portraitLeft ? 232 : 143), 225, 20, "/", kWhite);
         cv.fillRect(x0 + 10, 195, 340, 1, withAlpha(kGold, 140));
         cv.fillRect(x0 + 20, 265, 320, 34, 0x80000000u);  // HP bar trough
     };
-    unitPanel(0, 22, false);
-    unitPanel(360, 205, true);
+    unitPanel(0, 106, 196, false);
+    unitPanel(360, 205, 150, true);
     // HP bar pieces: ally set and enemy set (left end, middle, right end, fill).
     auto bar = [&](int x, uint32_t fill) {
         cv.fillRect(x, 546, 5, 20, 0xFF202020u);
@@ -581,14 +618,16 @@ void drawCombat(Ctx& c) {
     cv.line(620 - 50, 485, 620 - 12, 485, 6, kGold);
     cv.fillTriangle(620 - 14, 473, 620 - 14, 497, 620, 485, kGold);
     for (int d = 0; d < 10; ++d) c.text.drawCentred(cv, 368 + 41 * d, 520, 41, 50, 46, std::to_string(d), kWhite, 0xFF203060u, 2);
-    // Stat panel: labels beside the values drawn at x +95 and +245.
+    // Stat panel: labels beside the values drawn at x +95 and +245. The left
+    // column's "+1" marks land at x +130 to +180, so the right column's
+    // labels start after them.
     window(cv, 0, 663, 354, 170, kPanelSolid);
     const char* left[4] = {"stat.str", "stat.mag", "stat.skl", "stat.spd"};
     const char* right[4] = {"stat.luk", "stat.def", "stat.res", "stat.maxhp"};
     for (int i = 0; i < 4; ++i) {
         int y = 663 + int((41 + 26 * i) * 170 / 178.0) + 2;
         c.text.draw(cv, 20, y, 16, c.L(left[i]), kGold, 0xFF202020u, 1);
-        c.text.draw(cv, 170, y, 16, c.L(right[i]), kGold, 0xFF202020u, 1);
+        c.text.draw(cv, 184, y, 16, c.L(right[i]), kGold, 0xFF202020u, 1);
     }
     c.save("img/system/main/battle.png", cv);
 }
@@ -659,10 +698,23 @@ void drawEndings(Ctx& c) {
     c.text.drawCentred(cv, 1763, 111, 270, 111, 96, c.L("gameover.piece1"), 0xFFE02020u, 0xFF200000u, 3);
     cv.verticalGradient(0, 475, 1280, 472, 0x00000000u, 0xC0102040u);
     cv.fillRect(0, 475 + 120, 1280, 160, 0xA0102040u);
-    c.text.drawCentred(cv, 1280, 475, 318, 114, 52, c.L("trialend.piece0"), 0xFFFFE8A0u, 0xFF402010u, 2);
-    c.text.drawCentred(cv, 1598, 475, 318, 114, 46, c.L("trialend.piece1"), 0xFFFFE8A0u, 0xFF402010u, 2);
-    c.text.drawCentred(cv, 1280, 589, 318, 114, 52, c.L("trialend.piece0"), 0x80FFFFFFu);
-    c.text.drawCentred(cv, 1598, 589, 318, 114, 46, c.L("trialend.piece1"), 0x80FFFFFFu);
+    // The thank-you line in two pieces that the game puts side by side, the
+    // first at screen (332, 242) and the second at (650, 241), each 318 wide:
+    // the first piece's text ends at its right edge and the second's starts at
+    // its left edge, half a word space from the seam each, in one size and on
+    // one baseline, so the two read as one line. (The font's own space is half
+    // an em, wider than a word space in Latin text; a third of the size is
+    // used.) The glow copies below them are laid out the same.
+    const std::string thank = c.L("trialend.piece0"), playing = c.L("trialend.piece1");
+    int px = 52;
+    while (px > 12 && std::max(c.text.measure(thank, px), c.text.measure(playing, px)) + px / 3 > 318 - 8) --px;
+    const int space = px / 3;
+    const int thankX = 318 - space / 2 - c.text.measure(thank, px), playingX = space - space / 2;
+    const int top = (114 - px) / 2;
+    for (auto [y, colour, outline] : {std::tuple<int, uint32_t, int>{475, 0xFFFFE8A0u, 2}, {589, 0x80FFFFFFu, 0}}) {
+        c.text.draw(cv, 1280 + thankX, y + top, px, thank, colour, 0xFF402010u, outline);
+        c.text.draw(cv, 1598 + playingX, y + top + 1, px, playing, colour, 0xFF402010u, outline);
+    }
     c.save("img/system/main/gameover.png", cv);
 
     Canvas wipe(450, 900);
@@ -737,13 +789,18 @@ void drawIcon(Ctx& c, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: picgen DATA_SRC_PICTURES OUT_DIR ICON_PATH\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: picgen DATA_SRC_PICTURES OUT_DIR ICON_PATH [LABEL_LIST]\n");
         return 2;
     }
     try {
         Ctx c;
         c.out = argv[2];
+        if (argc == 5) {
+            c.labelList.open(argv[4], std::ios::binary | std::ios::trunc);
+            if (!c.labelList) throw std::runtime_error(std::string("cannot write ") + argv[4]);
+            c.labelList << "# picture\tx\ty\twidth\theight\ttext: the pixels of every label picgen drew\n";
+        }
         readLabels(c, std::string(argv[1]) + "/labels.txt");
         readCharacters(c, std::string(argv[1]) + "/characters.txt");
         drawTitle(c);
@@ -761,6 +818,10 @@ int main(int argc, char** argv) {
         drawEndings(c);
         drawUnits(c);
         drawIcon(c, argv[3]);
+        if (c.labelList.is_open()) {
+            c.labelList.close();
+            if (!c.labelList) throw std::runtime_error(std::string("cannot write ") + argv[4]);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picgen: %s\n", e.what());
         return 1;
