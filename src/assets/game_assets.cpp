@@ -71,11 +71,16 @@ static_assert(sizeof(kStartupPictures) / sizeof(kStartupPictures[0]) == 47,
 
 }  // namespace
 
-void DecodeStartupPicturesAhead() {
+std::vector<std::string> StartupPicturePaths() {
   std::vector<std::string> paths;
   for (const SlotPicture& p : kStartupPictures) paths.push_back(p.path);
   for (const std::string& path : GameFontSheetPictures()) paths.push_back(path);
   for (const std::string& path : TitleImagePaths()) paths.push_back(path);
+  return paths;
+}
+
+void DecodeStartupPicturesAhead() {
+  const std::vector<std::string> paths = StartupPicturePaths();
   // Every start-up picture stays in memory until its first draw anyway, so
   // the workers may hold them all: the decoding then ends while the window and
   // the device are made, instead of waiting for the slots to take each one.

@@ -49,6 +49,10 @@ struct SlotPicture {
   uint32_t vertices;
 };
 
+// Every picture the start-up load makes a texture of, in load order: the
+// table's, the font sheets (named inside the font files, read through the
+// packs), then the title's. A picture shown in two slots is named twice.
+std::vector<std::string> StartupPicturePaths();
 // Starts decoding the start-up pictures (the table's and the title's) on
 // every core, so that LoadGameAssets finds them ready in its order.
 void DecodeStartupPicturesAhead();

@@ -50,7 +50,7 @@ void ReportUnusablePacks() {
 
 bool GameInit() {
   Application::SetApplicationName("Quarrendel! R51　こんなの作ってるよver_b");
-  Application::SetScreenInfo(1280, 720, true);
+  Application::SetScreenInfo(kGameScreenWidth, kGameScreenHeight, true);
   Application::SetFrameRate(60);
   Application::EnableMouseCursor();
   PackFileSystem::RegisterPack(0, "data2", kPackFiles[0]);
@@ -140,7 +140,7 @@ void GameMain(int argc, char** argv) {
   Luna3D::EnableFilter(true);
   Luna3D::SetBlendMode(1);
   Luna3D::EnableZBuffer(true);
-  GameDepthStencil = LunaSurface::CreateDepthStencil(1280, 720, 1);
+  GameDepthStencil = LunaSurface::CreateDepthStencil(kGameScreenWidth, kGameScreenHeight, 1);
   Luna3D::SetDepthStencilSurface(GameDepthStencil);
   GameCamera = LunaCamera::Create();
   LunaCamera::SetProjection(GameCamera, 1.0471976f, 1.0f, 1000.0f, 1.7777778f);

@@ -6,6 +6,10 @@
 
 #include "kit/luna.h"
 
+// The window's client size and back buffer, in pixels; the game runs windowed.
+constexpr int32_t kGameScreenWidth = 1280;
+constexpr int32_t kGameScreenHeight = 720;
+
 // Init callback, run before the window exists. Always true.
 bool GameInit();
 // Main callback, run once the window exists: start-up, the frame loop and the

@@ -36,12 +36,6 @@ std::map<std::string, CTexture*>& Live() {
   return live;
 }
 
-uint32_t NextPowerOfTwo(uint32_t v) {
-  uint32_t p = 1;
-  while (p < v) p <<= 1;
-  return p;
-}
-
 uint32_t TextureSideLimit() {
   const DeviceState& d = Device();
   return d.maxTextureSize > 0 ? (uint32_t)d.maxTextureSize : kMaxImageSide;
@@ -328,6 +322,12 @@ void Upload(CTexture* t) {
 }
 
 }  // namespace
+
+uint32_t NextPowerOfTwo(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
 
 bool PixelMemory::Allocate(size_t bytes) {
   Reset();

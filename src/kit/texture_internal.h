@@ -32,6 +32,10 @@ class PixelMemory {
   bool mapped_ = false;
 };
 
+// A texture's side for a picture's side: GL takes pictures padded to powers
+// of two.
+uint32_t NextPowerOfTwo(uint32_t v);
+
 }  // namespace kit
 
 class CTexture {
