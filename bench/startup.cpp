@@ -1,12 +1,15 @@
 // Start-up cost: from the start of the program's run to its first presented
-// frame with the data set in the program folder, against the floor of merely
-// reading and decoding the same pictures, font files and sounds. Also the
-// memory held once every start-up asset is loaded.
+// frame with the data set in the program folder, against what the platform
+// alone takes to get there (SDL video, the window and its GL context, every
+// start-up texture uploaded, one present) and against merely reading and
+// decoding the same pictures, font files and sounds. Also the memory held at
+// the first frame, the game's against the platform's.
 //
 // Needs data.bin (or data/ and data2/) in the game folder: build/game beside
 // build/bench, or the folder named by Q_GAME_FOLDER.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,20 +35,100 @@
 #include "kit/file_source.h"
 #include "kit/image.h"
 #include "kit/picture_ahead.h"
+#include "kit/texture_internal.h"
 #include "kit/wav.h"
+#include "kit/window.h"
 #include "text/font_sprite.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  return 0;
+}
+
+// One start, from its first call to its first present.
+struct StartMeasure {
+  Clock::time_point start;
+  Clock::time_point firstPresent;
+  bool presented = false;
+  long rssKb = 0;   // resident right after the first present
+  long peakKb = 0;  // the process's peak by then
+  uint64_t textureBytes = 0;   // held by the textures made by then, padded
+  uint64_t uploadedBytes = 0;  // of those, the ones GL has a copy of
+
+  void NotePresent() {
+    firstPresent = Clock::now();
+    presented = true;
+    rssKb = StatusKb("VmRSS:");
+    peakKb = StatusKb("VmHWM:");
+  }
+};
+
+// Times one start per iteration. The first is the one a real start makes:
+// later runs in this process find libraries loaded and some memory left over
+// from the runs before, so its time and the process's peak memory at its first
+// present are reported apart. False (the benchmark skipped) when a start
+// presented nothing.
+template <typename OneStart>
+bool TimeStarts(benchmark::State& state, OneStart oneStart) {
+  StartMeasure first;
+  StartMeasure last;
+  for (auto _ : state) {
+    const StartMeasure run = oneStart();
+    if (!run.presented) {
+      state.SkipWithError("no frame was presented (no window or no data)");
+      return false;
+    }
+    if (!first.presented) first = run;
+    last = run;
+    state.SetIterationTime(std::chrono::duration<double>(run.firstPresent - run.start).count());
+  }
+  state.counters["first_run_ms"] =
+      std::chrono::duration<double, std::milli>(first.firstPresent - first.start).count();
+  state.counters["texture_MB"] = static_cast<double>(last.textureBytes) / (1 << 20);
+  state.counters["uploaded_MB"] = static_cast<double>(last.uploadedBytes) / (1 << 20);
+  state.counters["peak_rss_MB"] = static_cast<double>(first.peakKb) / 1024;
+  state.counters["rss_first_frame_MB"] = static_cast<double>(first.rssKb) / 1024;
+  state.counters["peak_rss_all_runs_MB"] = static_cast<double>(StatusKb("VmHWM:")) / 1024;
+  return true;
+}
+
+// The game's packs opened from the game folder as the game opens them, for as
+// long as this lives; the working folder is restored after.
+class GamePacks {
+ public:
+  GamePacks() {
+    if (getcwd(cwd_, sizeof(cwd_)) == nullptr) cwd_[0] = 0;
+    if (chdir(GameFolder().c_str()) != 0) return;
+    PackFileSystem::Initialize();
+    PackFileSystem::RegisterPack(0, "data2", "data2.bin");
+    PackFileSystem::RegisterPack(1, "data", "data.bin");
+    open_ = true;
+  }
+  ~GamePacks() {
+    if (open_) PackFileSystem::Finalize();
+    if (cwd_[0] != 0 && chdir(cwd_) != 0) std::perror("chdir");
+  }
+  GamePacks(const GamePacks&) = delete;
+  GamePacks& operator=(const GamePacks&) = delete;
+  // False when there is no game folder.
+  bool open() const { return open_; }
+
+ private:
+  char cwd_[4096];
+  bool open_ = false;
+};
+
 std::vector<std::string> g_loadedNames;  // every file the kit read during start-up
-Clock::time_point g_runStart;
-Clock::time_point g_firstFrame;
+StartMeasure g_gameStart;
 int g_hookCalls = 0;
-uint64_t g_textureBytes = 0;
-long g_rssAtFirstFrameKb = 0;   // resident once the first frame is presented
-long g_peakAtFirstFrameKb = 0;  // the process's peak by then
 
 bool BenchInit() {
   const bool ok = GameInit();
@@ -62,7 +146,9 @@ bool BenchInit() {
 // file source is the game's own: the workers read while GameInit returns.
 bool BenchInitDecodingAhead() { return GameInit(); }
 
-uint64_t LoadedTextureBytes() {
+// The padded bytes of every texture the game holds, and of those GL has
+// taken so far (a texture goes to GL at its first draw).
+void NoteLoadedTextureBytes(StartMeasure& run) {
   std::set<LTEXTURE> textures;
   for (const SpriteSlot& s : SpriteTable)
     if (s.texture != nullptr) textures.insert(s.texture);
@@ -71,19 +157,11 @@ uint64_t LoadedTextureBytes() {
     for (int32_t i = 0; i < f->GetSheetCount(); ++i)
       if (f->GetSheetTexture(i) != nullptr) textures.insert(f->GetSheetTexture(i));
   }
-  uint64_t bytes = 0;
-  for (LTEXTURE t : textures)
-    bytes += uint64_t{LunaTexture::GetTextureWidth(t)} * LunaTexture::GetTextureHeight(t) * 4;
-  return bytes;
-}
-
-long StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  return 0;
+  for (LTEXTURE t : textures) {
+    const uint64_t bytes = uint64_t{t->textureWidth} * t->textureHeight * 4;
+    run.textureBytes += bytes;
+    if (t->name != 0 && t->generation == kit::Device().generation) run.uploadedBytes += bytes;
+  }
 }
 
 double ThreadCpuSeconds() {
@@ -109,13 +187,12 @@ void RunToFirstFrame(bool decodeAhead) {
   Application::SetSingleInstanceCheck(false);
   g_hookCalls = 0;
   g_loadedNames.clear();
+  g_gameStart = StartMeasure();
   Application::SetFrameHook([] {
     // The first call comes before frame 1, the second right after its present.
     if (++g_hookCalls == 2) {
-      g_firstFrame = Clock::now();
-      g_textureBytes = LoadedTextureBytes();
-      g_rssAtFirstFrameKb = StatusKb("VmRSS:");
-      g_peakAtFirstFrameKb = StatusKb("VmHWM:");
+      g_gameStart.NotePresent();
+      NoteLoadedTextureBytes(g_gameStart);
       g_cpuAtFirstFrame = ThreadCpuSeconds();
     }
     if (g_hookCalls == 2 + g_moreFrames) {
@@ -133,7 +210,7 @@ void RunToFirstFrame(bool decodeAhead) {
   const int savedOut = dup(1);
   const int devNull = open("/dev/null", O_WRONLY);
   if (devNull >= 0) dup2(devNull, 1);
-  g_runStart = Clock::now();
+  g_gameStart.start = Clock::now();
   Application::Run(nullptr, 0, nullptr);
   std::fflush(stdout);
   if (savedOut >= 0) dup2(savedOut, 1);
@@ -151,30 +228,11 @@ void StartupToFirstFrame(benchmark::State& state, bool decodeAhead) {
   // driver writing /dev/null, which takes both devices as a sound card would.
   setenv("SDL_AUDIODRIVER", "disk", 0);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-  // The first run is the one a real start makes: later runs in this process
-  // find libraries loaded and some memory left over from the runs before.
-  double firstRunMs = 0;
-  long firstRunPeakKb = 0, firstRunRssKb = 0;
-  for (auto _ : state) {
-    RunToFirstFrame(decodeAhead);
-    if (g_hookCalls < 2) {
-      state.SkipWithError("no frame was presented (no window or no data)");
-      return;
-    }
-    const double seconds = std::chrono::duration<double>(g_firstFrame - g_runStart).count();
-    if (firstRunPeakKb == 0) {
-      firstRunMs = seconds * 1000;
-      firstRunPeakKb = g_peakAtFirstFrameKb;
-      firstRunRssKb = g_rssAtFirstFrameKb;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["first_run_ms"] = firstRunMs;
-  state.counters["texture_MB"] = static_cast<double>(g_textureBytes) / (1 << 20);
-  state.counters["peak_rss_MB"] = static_cast<double>(firstRunPeakKb) / 1024;
-  state.counters["rss_first_frame_MB"] = static_cast<double>(firstRunRssKb) / 1024;
-  state.counters["peak_rss_all_runs_MB"] = static_cast<double>(StatusKb("VmHWM:")) / 1024;
-  state.counters["rss_budget_MB"] = static_cast<double>(g_textureBytes) / (1 << 20) + 40;
+  if (!TimeStarts(state, [decodeAhead] {
+        RunToFirstFrame(decodeAhead);
+        return g_gameStart;
+      }))
+    return;
   if (!decodeAhead) state.counters["files_read"] = static_cast<double>(g_loadedNames.size());
 }
 
@@ -188,6 +246,121 @@ BENCHMARK(BM_StartupToFirstFrameOneThread)
 
 void BM_StartupToFirstFrame(benchmark::State& state) { StartupToFirstFrame(state, true); }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The sides of one start-up texture: the picture's, and GL's padded as the
+// kit pads them.
+struct TextureSize {
+  uint32_t width, height, textureWidth, textureHeight;
+};
+
+// Every texture the start-up makes, once each as the kit shares them: the
+// game's own start-up picture list, each picture's size read from its file
+// through the packs. Read in a child process, so that reading the data leaves
+// nothing in this process's memory or in its peak. Empty without a data set.
+std::vector<TextureSize> StartupTextureSizes() {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::vector<TextureSize> sizes;
+    GamePacks packs;
+    if (packs.open()) {
+      UsePackFilesForKit();
+      std::set<std::string> made;
+      for (const std::string& path : StartupPicturePaths()) {
+        const std::string key = kit::ResolveFileName(path);
+        std::vector<uint8_t> bytes;
+        if (key.empty() || !made.insert(key).second ||
+            !kit::LoadFileBytes(path, kit::kMaxPictureFileBytes, bytes))
+          continue;
+        TextureSize size{};
+        std::string error;
+        // The header is enough: the reader stops once the target refuses.
+        kit::DecodeImageTo(
+            bytes.data(), bytes.size(),
+            [&size](uint32_t w, uint32_t h, size_t&) -> uint8_t* {
+              size = {w, h, kit::NextPowerOfTwo(w), kit::NextPowerOfTwo(h)};
+              return nullptr;
+            },
+            error);
+        if (size.width != 0) sizes.push_back(size);
+      }
+    }
+    const char* out = reinterpret_cast<const char*>(sizes.data());
+    size_t left = sizes.size() * sizeof(TextureSize);
+    while (left > 0) {
+      const ssize_t n = write(pipeFds[1], out, left);
+      if (n <= 0) break;
+      out += n;
+      left -= static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::vector<char> bytes;
+  char block[4096];
+  for (ssize_t n; child > 0 && (n = read(pipeFds[0], block, sizeof(block))) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
+  close(pipeFds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  std::vector<TextureSize> sizes(bytes.size() / sizeof(TextureSize));
+  std::memcpy(sizes.data(), bytes.data(), sizes.size() * sizeof(TextureSize));
+  return sizes;
+}
+
+// The platform's part of a start, done as the kit does it and nothing more:
+// SDL video, the game's window and its GL context, every start-up texture
+// uploaded through the kit's own upload path (each picture's pixels in memory
+// until GL has its copy, as a decoded picture is), one clear and one present.
+StartMeasure PlatformToFirstPresent(const std::vector<TextureSize>& sizes) {
+  StartMeasure run;
+  run.start = Clock::now();
+  if (!Luna3D::Initialize()) return run;
+  std::vector<std::unique_ptr<CTexture>> textures;
+  if (kit::CreateMainWindow("", kGameScreenWidth, kGameScreenHeight, true, "")) {
+    kit::TakeInputFocus();
+    if (Luna3D::CreateDevice()) {
+      for (const TextureSize& size : sizes) {
+        auto texture = std::make_unique<CTexture>();
+        texture->width = size.width;
+        texture->height = size.height;
+        texture->textureWidth = size.textureWidth;
+        texture->textureHeight = size.textureHeight;
+        const size_t pixelBytes = size_t{size.width} * size.height * 4;
+        if (!texture->pixels.Allocate(pixelBytes)) break;
+        texture->pixels.Prefault(pixelBytes);
+        kit::BindTextureForDraw(texture.get());
+        const uint64_t textureBytes = uint64_t{size.textureWidth} * size.textureHeight * 4;
+        run.textureBytes += textureBytes;
+        if (texture->name != 0) run.uploadedBytes += textureBytes;
+        textures.push_back(std::move(texture));
+      }
+      Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
+      Luna3D::Present(nullptr);
+      run.NotePresent();
+    }
+  }
+  // The window goes with its context and every texture in it.
+  Luna3D::Finalize();
+  return run;
+}
+
+// The floor under the game's start on this platform, measured as the game's
+// start is: from the first call to the first present, one start per
+// iteration, the process's peak at the first start's present.
+void BM_PlatformToFirstPresent(benchmark::State& state) {
+  const std::vector<TextureSize> sizes = StartupTextureSizes();
+  if (sizes.empty()) {
+    state.SkipWithError("no data set: the start-up pictures' sizes are unknown");
+    return;
+  }
+  if (!TimeStarts(state, [&sizes] { return PlatformToFirstPresent(sizes); })) return;
+  state.counters["textures"] = static_cast<double>(sizes.size());
+}
+BENCHMARK(BM_PlatformToFirstPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Whole title frames after the first, unpaced, GL included: the update, the
 // batches' upload and drawing in the GL driver (llvmpipe under Xvfb here) and
@@ -205,7 +378,8 @@ void BM_TitleFrameWithGl(benchmark::State& state) {
       state.SkipWithError("the frames were not presented (no window or no data)");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(g_lastFrame - g_firstFrame).count() / kFrames);
+    state.SetIterationTime(
+        std::chrono::duration<double>(g_lastFrame - g_gameStart.firstPresent).count() / kFrames);
     cpu += (g_cpuAtLastFrame - g_cpuAtFirstFrame) / kFrames;
   }
   g_moreFrames = 0;
@@ -222,15 +396,11 @@ void BM_ReadAndDecodeStartupFiles(benchmark::State& state) {
   for (const char* f : {"font_white.lfd", "font_blown.lfd", "font_black20.lfd", "font_black18.lfd",
                         "font_white18.lfd", "font_white22.lfd", "font_arasuji.lfd"})
     names.push_back(f);
-  char cwd[4096];
-  if (getcwd(cwd, sizeof(cwd)) == nullptr) cwd[0] = 0;
-  if (chdir(GameFolder().c_str()) != 0) {
+  GamePacks packs;
+  if (!packs.open()) {
     state.SkipWithError("no game folder");
     return;
   }
-  PackFileSystem::Initialize();
-  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
-  PackFileSystem::RegisterPack(1, "data", "data.bin");
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
@@ -253,8 +423,6 @@ void BM_ReadAndDecodeStartupFiles(benchmark::State& state) {
       delete[] buffer;
     }
   }
-  PackFileSystem::Finalize();
-  if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
   state.counters["files"] = static_cast<double>(names.size());
   state.counters["bytes_read_MB"] = static_cast<double>(bytes) / (1 << 20);
 }
@@ -275,20 +443,14 @@ void ForEachStartupPicture(benchmark::State& state, PerPicture perPicture) {
   std::vector<std::string> names;
   for (const std::string& name : g_loadedNames)
     if (IsPicture(name)) names.push_back(name);
-  char cwd[4096];
-  if (getcwd(cwd, sizeof(cwd)) == nullptr) cwd[0] = 0;
-  if (chdir(GameFolder().c_str()) != 0) {
+  GamePacks packs;
+  if (!packs.open()) {
     state.SkipWithError("no game folder");
     return;
   }
-  PackFileSystem::Initialize();
-  PackFileSystem::RegisterPack(0, "data2", "data2.bin");
-  PackFileSystem::RegisterPack(1, "data", "data.bin");
   UsePackFilesForKit();
   for (auto _ : state) perPicture(names);
   kit::SetFileSource(nullptr, nullptr);
-  PackFileSystem::Finalize();
-  if (cwd[0] != 0 && chdir(cwd) != 0) std::perror("chdir");
   state.counters["pictures"] = static_cast<double>(names.size());
 }
 
