@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole game's speed in one table: start-up (to the first presented
-# frame, against reading and decoding the same files on one thread) and the
-# heaviest frame of each scene against the 16.7 ms frame budget and the
-# 0.2 ms CPU goal. Runs the benchmark programs of a build with JSON output;
-# start-up needs a window, so it runs under xvfb-run when there is no display.
+# frame, against what the platform alone takes to open the window, upload the
+# same textures and present, and against reading and decoding the same files
+# on one thread) and the heaviest frame of each scene against the 16.7 ms
+# frame budget and the 0.2 ms CPU goal. Runs the benchmark programs of a
+# build with JSON output; start-up needs a window, so it runs under xvfb-run
+# when there is no display.
 #
 #   scripts/bench_table.sh [build folder, default build]
 #
@@ -26,8 +28,8 @@ window() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else "$(dirname "$0")/../tests/play/xvfb.sh" /dev/null "$@"; fi
 }
 n=0
-for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_ReadAndDecodeStartupFiles' \
-  'BM_TitleFrameWithGl'; do
+for filter in 'BM_StartupToFirstFrameOneThread' 'BM_StartupToFirstFrame/' 'BM_PlatformToFirstPresent' \
+  'BM_ReadAndDecodeStartupFiles' 'BM_TitleFrameWithGl'; do
   n=$((n + 1))
   window "$bench/bench_startup" --benchmark_filter="$filter" \
     --benchmark_out="$out/startup$n.json" --benchmark_out_format=json >"$out/startup$n.log" 2>&1 ||
@@ -71,23 +73,35 @@ def find(prefix):
 
 print(f"Load average: {load_before} before, {load_after} after (8 cores)")
 print()
-print("Start-up (exec to the first presented frame)")
+print("Start-up (from the start of the run to the first presented frame; mean of 5 starts,")
+print("the first start's own time and the process's peak memory at its first present)")
 one = find("BM_StartupToFirstFrameOneThread")
 pool = find("BM_StartupToFirstFrame")
-floor = find("BM_ReadAndDecodeStartupFiles")
-if one and pool and floor and not one.get("error_occurred") and not pool.get("error_occurred"):
-    f = ms(floor, "real_time")
-    print(f"  {'':34} {'mean ms':>9} {'first ms':>9} {'x floor':>8} {'main CPU':>9} "
-          f"{'peak MB':>8} {'budget MB':>10}")
-    for label, b in (("pictures decoded ahead (game)", pool), ("one thread (pool off)", one)):
-        print(f"  {label:34} {ms(b, 'real_time'):9.1f} {b['first_run_ms']:9.1f} "
-              f"{ms(b, 'real_time') / f:8.2f} {ms(b, 'cpu_time'):9.1f} {b['peak_rss_MB']:8.1f} "
-              f"{b['rss_budget_MB']:10.1f}")
-    print(f"  {'read and decode, one thread':34} {f:9.1f}")
-    ratio = ms(pool, "real_time") / f
-    print(f"  goal: first frame <= 0.6 x floor: {ratio:.2f} ({'met' if ratio <= 0.6 else 'NOT met'}); "
-          f"peak RSS <= textures + 40 MB: "
-          f"{'met' if pool['peak_rss_MB'] <= pool['rss_budget_MB'] else 'NOT met'}")
+platform = find("BM_PlatformToFirstPresent")
+decode = find("BM_ReadAndDecodeStartupFiles")
+if all(b and not b.get("error_occurred") for b in (one, pool, platform)):
+    p = ms(platform, "real_time")
+    # Textures: those made by the first frame, and of them those GL has taken
+    # (the game gives a texture to GL at its first draw).
+    print(f"  {'':40} {'mean ms':>9} {'first ms':>9} {'x platform':>10} {'main CPU':>9} "
+          f"{'peak MB':>8} {'textures MB':>12} {'in GL MB':>9}")
+    for label, b in (("pictures decoded ahead (game)", pool), ("one thread (pool off)", one),
+                     ("platform: window, uploads, present", platform)):
+        print(f"  {label:40} {ms(b, 'real_time'):9.1f} {b['first_run_ms']:9.1f} "
+              f"{ms(b, 'real_time') / p:10.2f} {ms(b, 'cpu_time'):9.1f} {b['peak_rss_MB']:8.1f} "
+              f"{b['texture_MB']:12.1f} {b['uploaded_MB']:9.1f}")
+    if decode and not decode.get("error_occurred"):
+        f = ms(decode, "real_time")
+        print(f"  {'read and decode, one thread':40} {f:9.1f} {'':9} {f / p:10.2f}")
+    ratio = ms(pool, "real_time") / p
+    budget = platform["peak_rss_MB"] + 40
+    print(f"  goal: first frame <= 1.1 x the platform's: {ratio:.2f} x "
+          f"({'met' if ratio <= 1.1 else 'not met'})")
+    print(f"  goal: peak RSS <= the platform's peak + 40 MB: {pool['peak_rss_MB']:.1f} MB against "
+          f"{budget:.1f} MB ({'met' if pool['peak_rss_MB'] <= budget else 'not met'})")
+    if decode and not decode.get("error_occurred"):
+        print(f"  (for information: first frame = {ms(pool, 'real_time') / f:.2f} x reading and "
+              f"decoding on one thread)")
 else:
     print("  not measured (no window or no data set; see the logs)")
 
