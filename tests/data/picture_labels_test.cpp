@@ -328,12 +328,19 @@ kit::Image LoadPicture(const std::string& name) {
   return image;
 }
 
+// The picture a rectangle check reads; false when the rectangle does not fit.
+bool LoadPictureHolding(const PictureRect& r, kit::Image& image) {
+  image = LoadPicture(r.picture);
+  const bool fits = r.box.x1 <= image.width && r.box.y1 <= image.height;
+  EXPECT_TRUE(fits) << r.picture << " " << r.box.Text() << " lies outside the picture";
+  return fits;
+}
+
 TEST_F(PictureLabels, PiecesThatCoverTheMapAreOpaque) {
   ASSERT_FALSE(table_.opaque.empty());
   for (const PictureRect& r : table_.opaque) {
-    const kit::Image image = LoadPicture(r.picture);
-    ASSERT_LE(r.box.x1, image.width);
-    ASSERT_LE(r.box.y1, image.height);
+    kit::Image image;
+    if (!LoadPictureHolding(r, image)) continue;
     int translucent = 0;
     std::string first;
     for (int y = int(r.box.y0); y < int(r.box.y1); ++y) {
@@ -351,9 +358,8 @@ TEST_F(PictureLabels, PiecesThatCoverTheMapAreOpaque) {
 TEST_F(PictureLabels, TextsWrittenOnPlainPlatesHaveNothingUnderThem) {
   ASSERT_FALSE(table_.plain.empty());
   for (const PictureRect& r : table_.plain) {
-    const kit::Image image = LoadPicture(r.picture);
-    ASSERT_LE(r.box.x1, image.width);
-    ASSERT_LE(r.box.y1, image.height);
+    kit::Image image;
+    if (!LoadPictureHolding(r, image)) continue;
     auto pixel = [&](int x, int y) {
       const uint8_t* p = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
       return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
