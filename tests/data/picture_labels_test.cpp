@@ -47,14 +47,23 @@ struct Quad {
 struct Place {
   Box box;
   std::string what;
+  bool isText = false;
   bool hasSource = false;  // a piece from one of the screen's own pictures
   double srcX = 0, srcY = 0;
+};
+
+// A figure of a picture drawn among the screen's texts.
+struct Figure {
+  std::string picture;
+  Box src;
+  double x = 0, y = 0;  // where it is drawn
 };
 
 struct Screen {
   std::string name;
   std::vector<Quad> quads;
   std::vector<Place> places;
+  std::vector<Figure> figures;
 };
 
 struct PictureRect {
@@ -180,7 +189,7 @@ class PictureLabels : public ::testing::Test {
       ls >> kind;
       const std::string where = "written_places.txt line " + std::to_string(number) + ": ";
       if (kind == "screen") {
-        table_.screens.push_back(Screen{line.substr(7), {}, {}});
+        table_.screens.push_back(Screen{line.substr(7), {}, {}, {}});
         continue;
       }
       if (kind == "nothing") {
@@ -221,9 +230,17 @@ class PictureLabels : public ::testing::Test {
         std::getline(ls >> std::ws, text);
         ASSERT_FALSE(text.empty()) << where << line;
         Place p;
+        p.isText = true;
         p.box = WidestTextBox(font, text, x, y);
         p.what = "text " + text + " at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
         screen.places.push_back(p);
+      } else if (kind == "figure") {
+        Figure f;
+        double sx, sy, sw, sh;
+        ls >> f.picture >> sx >> sy >> sw >> sh >> f.x >> f.y;
+        ASSERT_FALSE(ls.fail()) << where << line;
+        f.src = {sx, sy, sx + sw, sy + sh};
+        screen.figures.push_back(f);
       } else if (kind == "piece") {
         Place p;
         double x, y, w, h;
@@ -353,6 +370,33 @@ TEST_F(PictureLabels, PiecesThatCoverTheMapAreOpaque) {
     EXPECT_EQ(translucent, 0) << r.picture << " " << r.box.Text() << ": " << translucent
                               << " pixels are not opaque, the first at " << first;
   }
+}
+
+TEST_F(PictureLabels, TextsKeepOffTheFiguresDrawnAmongThem) {
+  int figures = 0;
+  for (const Screen& s : table_.screens) {
+    for (const Figure& f : s.figures) {
+      ++figures;
+      const kit::Image image = LoadPicture(f.picture);
+      const Box drawn{f.x, f.y, f.x + (f.src.x1 - f.src.x0), f.y + (f.src.y1 - f.src.y0)};
+      for (const Place& p : s.places) {
+        const Box on = p.box.Intersect(drawn);
+        if (!p.isText || on.Empty()) continue;
+        int covered = 0;
+        std::string first;
+        for (int y = int(std::floor(on.y0)); y < int(std::ceil(on.y1)); ++y) {
+          for (int x = int(std::floor(on.x0)); x < int(std::ceil(on.x1)); ++x) {
+            const size_t px = size_t(f.src.x0 + (x - f.x)), py = size_t(f.src.y0 + (y - f.y));
+            if (px >= image.width || py >= image.height || image.rgba[(py * image.width + px) * 4 + 3] == 0) continue;
+            if (covered++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+          }
+        }
+        EXPECT_EQ(covered, 0) << s.name << ": the " << p.what << " lies over " << covered
+                              << " drawn pixels of the figure from " << f.picture << ", the first at " << first;
+      }
+    }
+  }
+  EXPECT_GT(figures, 0) << "the table names the figures drawn among texts";
 }
 
 TEST_F(PictureLabels, TextsWrittenOnPlainPlatesHaveNothingUnderThem) {

@@ -583,10 +583,21 @@ void drawCombat(Ctx& c) {
     cv.fillTriangle(338, 836, 338, 860, 360, 848, kGold);
     cv.fillRect(275, 864, 106, 54, 0xE0566684u);  // the piece of the accessory holder
     cv.frameRect(275, 864, 106, 54, 2, kGold);
-    // Emblem, slide pieces and the streak of a weapon strike.
-    cv.fillEllipse(725 + 114, 56 + 72, 110, 70, 0xC0202A44u);
-    cv.ring(725 + 114, 56 + 72, 110, 70, kGold);
-    c.text.drawCentred(cv, 725, 56, 229, 144, 44, "VS", 0xFFFFE8A0u, 0xFF402010u, 2);
+    // Emblem, slide pieces and the streak of a weapon strike. The emblem
+    // rests between the two columns of odds the panels write (three digits
+    // from x 400 and from x 630 on the screen), so its ring keeps within
+    // x 736..930 of the sheet; it is drawn apart and pasted, so that the ring
+    // stops at the piece's edges and never reaches the damage digits above.
+    {
+        constexpr int kX = 725, kY = 56, kW = 229, kH = 144;
+        constexpr double kCentreX = 108, kCentreY = 72, kRadius = 97;
+        Canvas emblem(kW, kH);
+        emblem.fillEllipse(kCentreX, kCentreY, kRadius, 70, 0xC0202A44u);
+        emblem.ring(kCentreX, kCentreY, kRadius, 62, kGold);
+        cv.paste(emblem, kX, kY);
+        c.text.drawCentred(cv, kX + int(kCentreX - kRadius), kY, int(2 * kRadius), kH, 44, "VS", 0xFFFFE8A0u,
+                           0xFF402010u, 2);
+    }
     cv.fillTriangle(954, 0, 954, 66, 1011, 33, 0xE04080FFu);
     cv.fillTriangle(1000, 66, 1000, 133, 954, 99, 0xE0FF5050u);
     for (int y = 0; y < 383; ++y) cv.fillRect(720, y, 5, 1, withAlpha(kWhite, 255 - y * 200 / 383));
