@@ -1,6 +1,5 @@
 #include "frame/game_main.h"
 
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>

@@ -60,10 +60,10 @@ bool IsDisplaySocket(int fd) {
   return port >= 6000 && port < 6064;
 }
 
-// Returns how many display sockets it found.
-int FindDisplaySockets() {
+// Notes the sockets of the open display connections.
+void FindDisplaySockets() {
   DIR* folder = opendir("/proc/self/fd");
-  if (!folder) return 0;
+  if (!folder) return;
   int found = 0;
   while (dirent* entry = readdir(folder)) {
     char* end = nullptr;
@@ -74,7 +74,6 @@ int FindDisplaySockets() {
     }
   }
   closedir(folder);
-  return found;
 }
 
 // Whether the server has closed a display socket (it ended, or it killed

@@ -40,14 +40,27 @@ const char* IconvName(UINT codePage) {
 // Opening a converter loads its tables (and the C library may unload them
 // again once no converter uses them), so each thread keeps the ones it has
 // opened.
+//
+// The cache goes with its thread's destructors, and text may still be
+// converted after that: exit() runs the main thread's destructors before the
+// exit handlers and before stdio's last flush, which converts what the
+// terminal stream still holds. From then on each conversion opens its own
+// converter.
+thread_local bool t_cacheGone = false;  // no destructor: valid to the thread's end
+
 struct ConverterCache {
   std::vector<std::pair<std::string, iconv_t>> open;
   ~ConverterCache() {
     for (const auto& entry : open) iconv_close(entry.second);
+    open.clear();
+    t_cacheGone = true;
   }
 };
 
-iconv_t OpenConverter(const char* from, const char* to) {
+// A converter; `owned` says the caller closes it after use.
+iconv_t OpenConverter(const char* from, const char* to, bool& owned) {
+  owned = t_cacheGone;
+  if (owned) return iconv_open(to, from);
   thread_local ConverterCache cache;
   const std::string key = std::string(from) + ">" + to;
   for (const auto& entry : cache.open) {
@@ -60,7 +73,8 @@ iconv_t OpenConverter(const char* from, const char* to) {
 
 bool Convert(const char* from, const char* to, const char* src, size_t srcLen,
              const std::string& replacement, std::string& out, bool* replaced) {
-  iconv_t cd = OpenConverter(from, to);
+  bool owned = false;
+  iconv_t cd = OpenConverter(from, to, owned);
   if (cd == (iconv_t)-1) return false;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   out.clear();
@@ -88,6 +102,7 @@ bool Convert(const char* from, const char* to, const char* src, size_t srcLen,
   size_t oLeft = sizeof buf;
   iconv(cd, nullptr, nullptr, &o, &oLeft);
   out.append(buf, o - buf);
+  if (owned) iconv_close(cd);
   return true;
 }
 

@@ -1,9 +1,11 @@
 // What the game prints in Shift-JIS reaches the terminal as UTF-8.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/terminal.h"
@@ -47,6 +49,35 @@ TEST(Utf8Terminal, TraceLinesAndErrorsComeOutAsUtf8) {
   const std::string o = out.Finish(), e = err.Finish();
   EXPECT_EQ(o, std::string(u8"【loadSprite】 filename: img/x.png\n\n表示plain\n"));
   EXPECT_EQ(e, std::string(u8"save: セーブ\n"));
+}
+
+// A program that ends by exit() while the terminal stream still holds text
+// (as Xlib ends one whose display is gone): exit destroys the main thread's
+// per-thread state first, and stdio's last flush converts the held text
+// after that. It still comes out whole.
+TEST(Utf8Terminal, TextHeldUntilExitComesOutAsUtf8) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    dup2(pipeFds[1], 1);
+    close(pipeFds[1]);
+    new kit::Utf8Terminal;  // left in place, as at the moment of the exit
+    kit::Cp932ToUtf8("a", 1);  // this thread's converters are in use
+    std::printf("【loadSprite】 表示\n");
+    std::exit(0);
+  }
+  close(pipeFds[1]);
+  std::string got;
+  char block[256];
+  for (ssize_t n; (n = read(pipeFds[0], block, sizeof block)) > 0;) got.append(block, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(got, std::string(u8"【loadSprite】 表示\n"));
 }
 
 }  // namespace
