@@ -64,8 +64,8 @@ TEST(Utf8Terminal, TextHeldUntilExitComesOutAsUtf8) {
     close(pipeFds[0]);
     dup2(pipeFds[1], 1);
     close(pipeFds[1]);
-    new kit::Utf8Terminal;  // left in place, as at the moment of the exit
-    kit::Cp932ToUtf8("a", 1);  // this thread's converters are in use
+    kit::Utf8Terminal terminal;  // exit() leaves it in place
+    kit::Cp932ToUtf8("a", 1);    // this thread's converters are in use
     std::printf("【loadSprite】 表示\n");
     std::exit(0);
   }
