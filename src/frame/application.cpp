@@ -10,6 +10,7 @@
 
 #include "assets/save_folder.h"
 #include "files/pack_file_system.h"
+#include "kit/ending.h"
 #include "kit/instance_lock.h"
 #include "kit/luna.h"
 #include "kit/terminal.h"
@@ -126,10 +127,15 @@ int Application::Run(void* instance, int argc, char** argv) {
       if (held == kit::InstanceLock::Result::Unavailable)
         std::fprintf(stderr, "single-instance lock unavailable; running without it\n");
       instanceHeld = true;
+      // From here a display lost ends the run through the game's own action:
+      // the window may show at any moment now.
+      kit::ArmDisplayLostAction(true);
       if (!InitSubsystems()) {
+        kit::ArmDisplayLostAction(false);
         ErrorBox("DirectXの初期化に失敗");
       } else {
         if (a.main) a.main(argc, argv);
+        kit::ArmDisplayLostAction(false);
         ShutdownSubsystems();
       }
     }
@@ -192,6 +198,7 @@ bool Application::StartGraphics() {
   AppState& a = App();
   a.graphicsStarted = true;
   if (!Luna3D::CreateDevice()) {
+    kit::ArmDisplayLostAction(false);  // the run never started: nothing of it to save
     ErrorBox("３Ｄシステムの起動に失敗");
     return false;
   }
@@ -200,7 +207,10 @@ bool Application::StartGraphics() {
     a.soundStarted = true;
   }
   if (a.useOptions & kUseInput) {
-    if (!LunaInput::Initialize()) return false;
+    if (!LunaInput::Initialize()) {
+      kit::ArmDisplayLostAction(false);
+      return false;
+    }
     a.inputStarted = true;
   }
   // The seed: calendar seconds times the milliseconds since system start, as

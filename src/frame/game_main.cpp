@@ -45,6 +45,25 @@ void ReportUnusablePacks() {
   }
 }
 
+// Whether the run's global save is still to be written. Whoever takes it
+// (the shut-down, or the lost-display action on whichever thread found the
+// loss) is the one writer.
+std::atomic<bool> g_GlobalSaveDue{false};
+// Set once the assets, the global save among them, have been loaded.
+std::atomic<bool> g_GlobalSaveRead{false};
+
+// The display lost (the X server ends, or another client kills the window):
+// the run's global save is still written, as when the window is closed. The
+// frame runs this only from the moment its window is about to show. Lost
+// during the start-up, before the global save has been read, the file is
+// read first, so that what it holds is written back and never the start-up
+// defaults. The platform layer then ends the process at once.
+const char* SaveAfterLostDisplay() {
+  if (!g_GlobalSaveDue.exchange(false)) return nullptr;  // the shut-down is writing it
+  if (!g_GlobalSaveRead) LoadGlobalSave();
+  return WriteGlobalSave() ? "the settings were saved" : "the settings could not be saved";
+}
+
 }  // namespace
 
 bool GameInit() {
@@ -70,6 +89,9 @@ bool GameInit() {
   ResizeSpriteTable();
   LunaSound::SetMaxSounds(240);
   CreateSaveFolders();
+  g_GlobalSaveRead = false;
+  g_GlobalSaveDue = true;
+  kit::SetDisplayLostAction(SaveAfterLostDisplay);
   return true;
 }
 
@@ -99,22 +121,6 @@ void StartMusic() {
   MusicLibrary.SetRootPath(1, "data", "data.bin");
 }
 
-// From the graphics start to the global save at the end of the run.
-std::atomic<bool> g_GlobalSaveDue{false};
-// Set once the assets, the global save among them, have been loaded.
-std::atomic<bool> g_GlobalSaveRead{false};
-
-// The display lost (the X server ends, or another client kills the window):
-// the run's global save is still written, as when the window is closed.
-// Lost during the start-up, before the global save has been read, the file
-// is read first, so that what it holds is written back and never the
-// start-up defaults. The platform layer then ends the process at once.
-void SaveAfterLostDisplay() {
-  if (!g_GlobalSaveDue.exchange(false)) return;  // before the graphics start, or already saved
-  if (!g_GlobalSaveRead) LoadGlobalSave();
-  WriteGlobalSave();
-}
-
 void RunFrame() {
   Luna3D::Clear(LUNA_CLEAR_TARGET | LUNA_CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0, nullptr);
   PollInput();
@@ -131,9 +137,6 @@ void RunFrame() {
 
 void GameMain(int argc, char** argv) {
   if (!Application::StartGraphics()) return;  // nothing to release, no global save
-  kit::SetDisplayLostAction(SaveAfterLostDisplay);
-  g_GlobalSaveRead = false;
-  g_GlobalSaveDue = true;
 
   Luna3D::EnableAlphaTest(true);
   Luna3D::EnableFilter(true);
@@ -157,9 +160,11 @@ void GameMain(int argc, char** argv) {
     running = Application::WaitForMessages(false);
   }
 
-  g_GlobalSaveDue = false;
-  kit::SetDisplayLostAction(nullptr);
-  WriteGlobalSave();
+  if (g_GlobalSaveDue.exchange(false)) {
+    WriteGlobalSave();
+  } else {
+    kit::WaitIfEndingForLostDisplay();  // the lost-display action took the save: it ends the run
+  }
   LunaSurface::Release(GameDepthStencil);
   GameDepthStencil = nullptr;
   FreeStageUnits();

@@ -225,9 +225,9 @@ bool StartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
-  // Now that the display is open: its socket, and the I/O error handler again
-  // in case the video layer put its own in place.
-  PrepareForEnding();
+  // Now that the display is open: its sockets and their watch, and the I/O
+  // error handler again in case the video layer put its own in place.
+  WatchOpenedDisplay();
   // Motion and text events are never read: keep them out of the queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Takes the display away from running games at random moments.
 
-Each run starts the game on an X server of its own (Xvfb), with an empty save
-folder and SDL's dummy sound, lets it run for a random 0.5 to 3.5 seconds once its window shows and
+Each run starts the game on an X server of its own (Xvfb) with SDL's dummy
+sound, lets it run for a random 0.0 to 3.5 seconds once its window shows and
 then kills the server, as a desktop session that ends or a crashed X server
-would. The game must then end by itself within the time limit with exit code
-0 or 1, never by a signal, and leave a whole globalsave.dat behind.
+would. Half of the runs start with an empty save folder, half from a player's
+own globalsave.dat (volumes other than the first-run ones, a play time above
+0). The game must then end by itself within the time limit with exit code 0
+or 1, never by a signal, and leave a whole globalsave.dat behind that still
+holds the player's values (the play time may only have grown), never the
+defaults. A game still running at the limit has the stacks of its threads
+kept in its artifacts.
 
     display_loss_stress.py <game> [--runs N] [--parallel P] [--artifacts DIR] [--seed S]
 
@@ -45,6 +50,39 @@ def start_server(log):
         server.wait()
         raise RuntimeError("Xvfb did not start")
     return server, number.strip().decode()
+
+
+# A player's own global save: volumes 35, 80 and 15, play time, then the spare
+# value and the ten reserved ones, which the game writes back unchanged.
+FIRST_RUN_VOLUMES = [60, 60, 65]
+PLAYER_VOLUMES = [35, 80, 15]
+PLAYER_REST = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]
+
+
+def write_player_save(path, seconds):
+    lines = [" ".join(map(str, PLAYER_VOLUMES)), str(seconds)] + [str(v) for v in PLAYER_REST]
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+
+
+def global_save_holds(path, volumes, seconds, rest):
+    """Whether the whole global save still holds what it started from."""
+    with open(path, "rb") as f:
+        numbers = [[int(w) for w in line.split()] for line in f.read().split(b"\r\n")[:-1]]
+    if numbers[0] != volumes:
+        return f"volumes {numbers[0]} in place of {volumes}"
+    if numbers[1][0] < seconds:
+        return f"play time {numbers[1][0]} below the {seconds} it started from"
+    if rest is not None and [n[0] for n in numbers[2:]] != rest:
+        return f"lines 3 to 13 changed: {[n[0] for n in numbers[2:]]}"
+    return ""
+
+
+def keep_stacks(pid, path):
+    """The stacks of every thread of a process that would not end."""
+    with open(path, "wb") as f:
+        subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                       stdout=f, stderr=subprocess.STDOUT, timeout=60)
 
 
 def whole_global_save(path):
@@ -89,7 +127,14 @@ def one_run(game, index, rng, timeout, artifacts):
     env["SDL_AUDIODRIVER"] = "dummy"
     problem = ""
     how = "SIGKILL" if rng.random() < 0.5 else "SIGTERM"
-    delay = rng.uniform(0.5, 3.5)  # from the moment the window shows
+    delay = rng.uniform(0.0, 3.5)  # from the moment the window shows
+    players = rng.random() < 0.5
+    save_folder = os.path.join(saves, "Ostrevan", "Quarrendelsave_R51")
+    save = os.path.join(save_folder, "globalsave.dat")
+    seconds = rng.randrange(1, 3000000) if players else 0
+    if players:
+        os.makedirs(save_folder)
+        write_player_save(save, seconds)
     with open(os.path.join(work, "xvfb.log"), "wb") as xlog, \
             open(os.path.join(work, "stdout.log"), "wb") as out, \
             open(os.path.join(work, "stderr.log"), "wb") as err:
@@ -104,6 +149,10 @@ def one_run(game, index, rng, timeout, artifacts):
         try:
             code = game_process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            try:
+                keep_stacks(game_process.pid, os.path.join(work, "stacks.txt"))
+            except (OSError, subprocess.SubprocessError):
+                pass
             os.killpg(game_process.pid, signal.SIGKILL)
             game_process.wait()
             code = None
@@ -116,15 +165,17 @@ def one_run(game, index, rng, timeout, artifacts):
     elif code not in (0, 1):
         problem = f"exit code {code}"
     else:
-        problem = whole_global_save(os.path.join(saves, "Ostrevan", "Quarrendelsave_R51",
-                                                 "globalsave.dat"))
+        problem = whole_global_save(save) or global_save_holds(
+            save, PLAYER_VOLUMES if players else FIRST_RUN_VOLUMES, seconds,
+            PLAYER_REST if players else None)
     # A sanitizer's report ends the program with exit code 1 too: read it.
     with open(os.path.join(work, "stderr.log"), "rb") as f:
         errors = f.read()
     for report in (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:"):
         if report in errors:
             problem = problem or f"sanitizer report: {report.decode()}"
-    what = f"run {index}: display killed ({how}) after {delay:.2f} s, exit {code}"
+    start = "a player's save" if players else "no save"
+    what = f"run {index}: from {start}, display killed ({how}) after {delay:.2f} s, exit {code}"
     if problem:
         kept = os.path.join(artifacts, f"run{index}")
         shutil.rmtree(kept, ignore_errors=True)
