@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -130,14 +131,25 @@ struct EndingCase {
   Outcome expected;
 };
 
+// A crash by SIGSEGV, as the program shows it: killed by the signal, or, in a
+// build with AddressSanitizer (whose handler stays in place), its report.
+bool CrashedBySegv(const Outcome& got, const std::string& said) {
+  return (got.signaled && got.value == SIGSEGV) ||
+         said.find("AddressSanitizer: SEGV") != std::string::npos;
+}
+
 template <size_t N>
 void RunCases(const EndingCase (&cases)[N]) {
   for (const EndingCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::string said;
     const Outcome got = RunInChild(c.body, &said);
-    EXPECT_EQ(got.signaled, c.expected.signaled);
-    EXPECT_EQ(got.value, c.expected.value);
+    if (c.expected.signaled && c.expected.value == SIGSEGV) {
+      EXPECT_TRUE(CrashedBySegv(got, said)) << said;
+    } else {
+      EXPECT_EQ(got.signaled, c.expected.signaled);
+      EXPECT_EQ(got.value, c.expected.value);
+    }
     EXPECT_EQ(got.marks, c.expected.marks);
     EXPECT_NE(said.find(c.expected.said), std::string::npos) << said;
   }
@@ -268,7 +280,8 @@ TEST(Ending, TheEndIsBoundedAndSaid) {
        [] {
          kit::SetDisplayLostAction([]() -> const char* {
            Mark('S');
-           *static_cast<volatile int*>(nullptr) = 1;
+           void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+           *static_cast<volatile int*>(page) = 1;  // a real fault
            return "saved";
          });
          kit::ArmDisplayLostAction(true);
