@@ -3,7 +3,7 @@
 # size, presses Alt+F4 and expects the loop to end with the shut-down run.
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 probe="$1"
-command -v xvfb-run >/dev/null 2>&1 || exit 77
+command -v Xvfb >/dev/null 2>&1 || exit 77
 command -v xdotool >/dev/null 2>&1 || exit 77
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
