@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks pixels of a screenshot (a binary PPM, as xwdtopnm writes it).
+"""Checks pixels of a screenshot (a binary PPM, as xwd_to_ppm.py writes it).
 
 usage: check_pixels.py shot.ppm "x,y,r,g,b,tolerance" ...
 Each probe passes when every channel is within the tolerance of the wanted

@@ -1,9 +1,10 @@
 # Shared by the real-window play scripts (sourced, not run): starts the built
 # game in a fresh Xvfb with an empty save folder, drives it with xdotool and
-# reads the screen back with xwd. A script defines its road as a function and
-# ends with `play_road <function> "$@"`; the road then runs inside the X
-# server with the helpers below, and the screenshots and logs are kept in the
-# artifacts folder when it fails.
+# reads the screen back with xwd (xwd_to_ppm.py turns the dump into a PPM). A
+# script defines its road as a function and ends with
+# `play_road <function> "$@"`; the road then runs inside the X server with the
+# helpers below, and the screenshots and logs are kept in the artifacts folder
+# when it fails.
 #
 # script usage: <script> <game executable> <artifacts folder>
 
@@ -56,7 +57,7 @@ fail() { echo "FAIL at $step: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exi
 shot() {
   step="$1"
   xwd -root -silent > "$work/$1.xwd" 2>/dev/null || fail "no screenshot"
-  xwdtopnm "$work/$1.xwd" > "$work/$1.ppm" 2>/dev/null || fail "screenshot unreadable"
+  python3 "$play_here/xwd_to_ppm.py" "$work/$1.xwd" "$work/$1.ppm" || fail "screenshot unreadable"
   rm -f "$work/$1.xwd"
 }
 
