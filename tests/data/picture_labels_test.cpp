@@ -2,7 +2,9 @@
 // writes over them (tools/picgen/written_places.txt): no label's pixels under
 // a text, a number, an emblem or a mark; the pieces that cover what lies
 // under them opaque; the texts of boxes and menu entries clear of their
-// edges; and the two pieces of the trial end's thank-you line read as one.
+// edges; pieces clear where they would run under the HUD column; and the
+// words of the trial end's thank-you line and of the game over's title,
+// each split over two pieces, read as one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +77,7 @@ struct PictureRect {
 struct Table {
   std::vector<Screen> screens;
   std::set<std::string> nothingWritten;
-  std::vector<PictureRect> opaque, rooms, plain;
+  std::vector<PictureRect> opaque, clear, rooms, plain;
 };
 
 struct Label {
@@ -198,14 +200,18 @@ class PictureLabels : public ::testing::Test {
         table_.nothingWritten.insert(picture);
         continue;
       }
-      if (kind == "opaque" || kind == "room" || kind == "plain") {
+      if (kind == "opaque" || kind == "clear" || kind == "room" || kind == "plain") {
         PictureRect r;
         double x, y, w, h;
         ls >> r.picture >> x >> y >> w >> h;
         if (kind == "room") ls >> r.margin;
         ASSERT_FALSE(ls.fail()) << where << line;
         r.box = {x, y, x + w, y + h};
-        (kind == "opaque" ? table_.opaque : kind == "room" ? table_.rooms : table_.plain).push_back(r);
+        (kind == "opaque"  ? table_.opaque
+         : kind == "clear" ? table_.clear
+         : kind == "room"  ? table_.rooms
+                           : table_.plain)
+            .push_back(r);
         continue;
       }
       ASSERT_FALSE(table_.screens.empty()) << where << "a place before any screen";
@@ -353,23 +359,32 @@ bool LoadPictureHolding(const PictureRect& r, kit::Image& image) {
   return fits;
 }
 
-TEST_F(PictureLabels, PiecesThatCoverTheMapAreOpaque) {
-  ASSERT_FALSE(table_.opaque.empty());
-  for (const PictureRect& r : table_.opaque) {
+// The pixels of a rectangle check whose alpha is not the wanted one.
+void ExpectAlphaThroughout(const std::vector<PictureRect>& rects, uint8_t wanted, const char* what) {
+  ASSERT_FALSE(rects.empty());
+  for (const PictureRect& r : rects) {
     kit::Image image;
     if (!LoadPictureHolding(r, image)) continue;
-    int translucent = 0;
+    int others = 0;
     std::string first;
     for (int y = int(r.box.y0); y < int(r.box.y1); ++y) {
       for (int x = int(r.box.x0); x < int(r.box.x1); ++x) {
         const uint8_t alpha = image.rgba[(size_t(y) * image.width + size_t(x)) * 4 + 3];
-        if (alpha == 255) continue;
-        if (translucent++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") alpha " + std::to_string(alpha);
+        if (alpha == wanted) continue;
+        if (others++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") alpha " + std::to_string(alpha);
       }
     }
-    EXPECT_EQ(translucent, 0) << r.picture << " " << r.box.Text() << ": " << translucent
-                              << " pixels are not opaque, the first at " << first;
+    EXPECT_EQ(others, 0) << r.picture << " " << r.box.Text() << ": " << others << " pixels are not " << what
+                         << ", the first at " << first;
   }
+}
+
+TEST_F(PictureLabels, PiecesThatCoverWhatLiesUnderThemAreOpaque) {
+  ExpectAlphaThroughout(table_.opaque, 255, "opaque");
+}
+
+TEST_F(PictureLabels, PiecesStopShortOfWhatTheGameDrawsBesideThem) {
+  ExpectAlphaThroughout(table_.clear, 0, "clear");
 }
 
 TEST_F(PictureLabels, TextsKeepOffTheFiguresDrawnAmongThem) {
@@ -440,9 +455,25 @@ TEST_F(PictureLabels, TextsKeepClearOfTheirBoxesEdges) {
   }
 }
 
-// The game puts the first piece at screen (332, 242) and the second at
-// (650, 241), each 318 x 114 from gameover.png (1280, 475) and (1598, 475).
-TEST_F(PictureLabels, TheThankYouLineReadsAsOneLine) {
+// Two words of one line, each on a piece of its own that the game puts
+// beside the other: the thank-you line of the trial end and the game over's
+// title. Source rectangles on gameover.png and where each comes to rest.
+struct SplitLine {
+  const char* name;
+  const char* firstKey;
+  const char* secondKey;
+  Box firstSource, secondSource;
+  double firstX, firstY, secondX, secondY;
+};
+
+const SplitLine kSplitLines[] = {
+    {"the trial end's thank-you line", "trialend.piece0", "trialend.piece1", {1280, 475, 1598, 589},
+     {1598, 475, 1916, 589}, 332, 242, 650, 241},
+    {"the game over's title", "gameover.piece0", "gameover.piece1", {1763, 0, 2033, 111}, {1763, 111, 2033, 222},
+     359, 274, 682, 271},
+};
+
+TEST_F(PictureLabels, WordsOnPiecesSideBySideReadAsOneLine) {
   const std::string labels = dataset::ReadSource("data-src/pictures/labels.txt");
   auto labelText = [&](const std::string& key) {
     std::istringstream in(labels);
@@ -455,28 +486,37 @@ TEST_F(PictureLabels, TheThankYouLineReadsAsOneLine) {
     }
     return std::string();
   };
-  const std::string first = labelText("trialend.piece0"), second = labelText("trialend.piece1");
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
-  const Label* a = nullptr;
-  const Label* b = nullptr;
-  for (const Label* l : LabelsOf("img/system/main/gameover.png")) {
-    if (l->box.y0 >= 589) continue;  // the glow copies
-    if (l->text == first && l->box.x0 >= 1280 && l->box.x1 <= 1598) a = l;
-    if (l->text == second && l->box.x0 >= 1598 && l->box.x1 <= 1916) b = l;
+  // The label of a text inside a source rectangle, moved to where the piece rests.
+  auto onScreen = [&](const std::string& text, const Box& source, double x, double y, Box& out) {
+    for (const Label* l : LabelsOf("img/system/main/gameover.png")) {
+      if (l->text != text || l->box.x0 < source.x0 || l->box.x1 > source.x1 || l->box.y0 < source.y0 ||
+          l->box.y1 > source.y1) {
+        continue;
+      }
+      out = {l->box.x0 - source.x0 + x, l->box.y0 - source.y0 + y, l->box.x1 - source.x0 + x,
+             l->box.y1 - source.y0 + y};
+      return true;
+    }
+    return false;
+  };
+  for (const SplitLine& line : kSplitLines) {
+    SCOPED_TRACE(line.name);
+    const std::string first = labelText(line.firstKey), second = labelText(line.secondKey);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    Box a, b;
+    ASSERT_TRUE(onScreen(first, line.firstSource, line.firstX, line.firstY, a)) << "no \"" << first << "\" in the first piece";
+    ASSERT_TRUE(onScreen(second, line.secondSource, line.secondX, line.secondY, b))
+        << "no \"" << second << "\" in the second piece";
+    const double height = a.y1 - a.y0;
+    const double gap = b.x0 - a.x1;
+    // About one space apart (half the letters' height), one size, one line.
+    EXPECT_GT(gap, 0.0) << "the pieces overlap";
+    EXPECT_LE(gap, 0.6 * height) << "\"" << first << "\" and \"" << second << "\" stand " << gap
+                                 << " pixels apart on the screen, the letters " << height << " high";
+    EXPECT_NEAR(a.y0, b.y0, 2.0);
+    EXPECT_NEAR(a.y1, b.y1, 2.0);
   }
-  ASSERT_NE(a, nullptr) << "no \"" << first << "\" in the first piece";
-  ASSERT_NE(b, nullptr) << "no \"" << second << "\" in the second piece";
-  const Box onScreenA{a->box.x0 - 1280 + 332, a->box.y0 - 475 + 242, a->box.x1 - 1280 + 332, a->box.y1 - 475 + 242};
-  const Box onScreenB{b->box.x0 - 1598 + 650, b->box.y0 - 475 + 241, b->box.x1 - 1598 + 650, b->box.y1 - 475 + 241};
-  const double height = onScreenA.y1 - onScreenA.y0;
-  const double gap = onScreenB.x0 - onScreenA.x1;
-  // About one space apart (half the letters' height), one size, one line.
-  EXPECT_GT(gap, 0.0) << "the pieces overlap";
-  EXPECT_LE(gap, 0.6 * height) << "\"" << first << "\" and \"" << second << "\" stand " << gap
-                               << " pixels apart on the screen";
-  EXPECT_NEAR(onScreenA.y0, onScreenB.y0, 2.0);
-  EXPECT_NEAR(onScreenA.y1, onScreenB.y1, 2.0);
 }
 
 }  // namespace

@@ -555,7 +555,6 @@ void drawCombat(Ctx& c) {
         for (int i = 0; i < 3; ++i) c.text.draw(cv, x0 + labelX, 75 + 56 * i + 2, 15, c.L(keys[i]), kGold, 0xFF202020u, 1);
         c.text.draw(cv, x0 + hpLabelX, 227, 15, c.L("stat.hp"), kGold, 0xFF202020u, 1);
         c.text.draw(cv, x0 + (portraitLeft ? 232 : 143), 225, 20, "/", kWhite);
-        cv.fillRect(x0 + 10, 195, 340, 1, withAlpha(kGold, 140));
         cv.fillRect(x0 + 20, 265, 320, 34, 0x80000000u);  // HP bar trough
     };
     unitPanel(0, 106, 196, false);
@@ -648,18 +647,24 @@ void drawCombat(Ctx& c) {
 void drawPrep(Ctx& c) {
     Canvas cv(2022, 1636);
     window(cv, 0, 0, 388, 720, 0xE84A5A78u);
+    // The header and the cards (the menu's cursor, and the sortie's and the
+    // item screen's titles) lie over the menu entries and the panels: they
+    // are opaque, so nothing under them shows through.
     window(cv, 0, 720, 800, 146, kPanelSolid);
+    cv.flatten(0, 720, 800, 146, kPanelSolid);
     c.text.draw(cv, 30, 760, 44, c.L("prep.title"), 0xFFFFE8A0u, 0xFF402010u, 2);
     for (int k = 0; k < 7; ++k) button(c, cv, 1766, 40 * k, 200, 40, c.L("prep.menu" + std::to_string(k)), false, 22);
     for (int k = 0; k < 7; ++k) {
         int y = 866 + 110 * k;
         if (y + 110 > 1636) break;
-        cv.fillRect(0, y, 340, 110, 0xE0E8C46Au);
+        cv.fillRect(0, y, 340, 110, kSelected);
         cv.frameRect(0, y, 340, 110, 3, 0xFFFFF4C0u);
         c.text.drawCentred(cv, 0, y, 340, 110, 32, c.L("prep.cursor" + std::to_string(k)), kInk);
     }
+    // The sortie's title card covers the panel's top (screen 165..505 x
+    // 9..119): the list's heading stands below it, above the first row.
     window(cv, 389, 0, 508, 720, 0xE84A5A78u);
-    c.text.draw(cv, 410, 16, 20, c.L("prep.units"), kGold, 0xFF202020u, 1);
+    c.text.draw(cv, 409, 128, 20, c.L("prep.units"), kGold, 0xFF202020u, 1);
     button(c, cv, 1966, 34, 42, 26, c.L("prep.deployed"), true, 14);
     button(c, cv, 1966, 60, 42, 26, c.L("prep.waiting"), false, 14);
     cv.fillRect(1766, 280, 153, 39, 0x90FFE080u);
@@ -668,21 +673,44 @@ void drawPrep(Ctx& c) {
     cv.fillTriangle(1966, 2, 1966, 32, 2014, 17, kGold);
     cv.fillTriangle(1970, 8, 1970, 26, 2004, 17, 0xFFFFF0B0u);
     // Item screen.
+    // The unit list: the title card covers its top, and its rows start right
+    // under the card, so the list carries no heading.
     window(cv, 896, 0, 350, 720, 0xE84A5A78u);
-    c.text.draw(cv, 916, 16, 20, c.L("prep.units"), kGold, 0xFF202020u, 1);
     cv.fillRect(1766, 319, 153, 32, 0x90FFE080u);
     cv.frameRect(1766, 319, 153, 32, 2, 0xFFFFE080u);
+    // The item boxes: the game puts the box piece at screen (568, 252) over
+    // the item panel and at (870, 252) over the partner's panel, and writes
+    // the first item 2 pixels below the piece's top. So the piece has no top
+    // border: the box's head, with its heading, is drawn on the panel under
+    // it, 30 pixels above the piece (below the portraits, which end at y
+    // 214), and the piece goes on from there in the same opaque colour.
+    // The heading stands right of the slot pointers (to x 596 and 886).
+    constexpr int kBoxW = 194, kBoxH = 134, kHeadH = 30;
+    constexpr uint32_t kBoxBody = 0xFF566684u;
+    auto boxHead = [&](int x, int y, const std::string& heading, int headingX) {
+        cv.fillRect(x, y, kBoxW, kHeadH, kBoxBody);
+        cv.fillRect(x, y, kBoxW, 3, kGold);
+        cv.fillRect(x, y, 3, kHeadH, kGold);
+        cv.fillRect(x + kBoxW - 3, y, 3, kHeadH, kGold);
+        c.text.draw(cv, headingX, y + 5, 18, heading, kGold, 0xFF202020u, 1);
+    };
     window(cv, 1246, 0, 520, 720, 0xE84A5A78u);
-    // Between the portrait (screen y 14 to 214) and the item box below it.
-    c.text.draw(cv, 1266, 222, 20, c.L("prep.itemlist"), kGold, 0xFF202020u, 1);
+    boxHead(1246 + 568 - 520, 252 - kHeadH, c.L("prep.itemlist"), 1246 + 604 - 520);
     window(cv, 1766, 401, 230, 310, kPanelSolid);
-    window(cv, 1320, 720, 194, 134, 0xE0566684u);
-    window(cv, 340, 1149, 330, 400, 0xE84A5A78u);
-    c.text.draw(cv, 360, 1165, 20, c.L("prep.partner"), kGold, 0xFF202020u, 1);
+    cv.fillRect(1320, 720, kBoxW, kBoxH, kBoxBody);
+    cv.fillRect(1320, 720, 3, kBoxH, kGold);
+    cv.fillRect(1320 + kBoxW - 3, 720, 3, kBoxH, kGold);
+    cv.fillRect(1320, 720 + kBoxH - 3, kBoxW, 3, kGold);
+    // The exchange partner's panel goes to screen x 775; the HUD column
+    // starts at 1078, so the panel's window stops there and the rest of the
+    // piece stays clear.
+    window(cv, 340, 1149, 1078 - 775, 400, 0xE84A5A78u);
+    boxHead(340 + 870 - 775, 1149 + 252 - kHeadH, c.L("prep.partner"), 340 + 906 - 775);
     cv.line(1970, 101, 2004, 101, 8, kGold);
     cv.fillTriangle(2002, 89, 2002, 113, 2020, 101, kGold);
     // Bag list, its tabs and scroll knob.
-    window(cv, 800, 720, 520, 340, 0xE84A5A78u);
+    // The bag's list goes to screen x 560: it too stops at the HUD column.
+    window(cv, 800, 720, 1078 - 560, 340, 0xE84A5A78u);
     // The tab label sits at (68 + 62t, 27) and the eight rows below it, so the
     // heading goes under the rows; the knob runs down a trough on the right.
     c.text.draw(cv, 820, 1020, 20, c.L("prep.bag"), kGold, 0xFF202020u, 1);
@@ -705,8 +733,41 @@ void drawEndings(Ctx& c) {
     cv.fillRect(0, 150, 1280, 3, 0xFF802020u);
     cv.fillRect(0, 327, 1280, 3, 0xFF802020u);
     c.text.drawCentred(cv, 1280, 330, 483, 90, 52, c.L("gameover.sub"), kWhite, 0xFF400000u, 2);
-    c.text.drawCentred(cv, 1763, 0, 270, 111, 96, c.L("gameover.piece0"), 0xFFE02020u, 0xFF200000u, 3);
-    c.text.drawCentred(cv, 1763, 111, 270, 111, 96, c.L("gameover.piece1"), 0xFFE02020u, 0xFF200000u, 3);
+    // The two words come to rest at screen (359, 274) and (682, 271), each
+    // piece 270 x 111, so 53 pixels of seam lie between them: the first word
+    // ends at its piece's right edge and the second starts at its piece's
+    // left edge, each 2 pixels in, in the largest size both pieces hold, the
+    // second 3 pixels lower in its piece so that both stand on one baseline.
+    {
+        constexpr int kPieceW = 270, kPieceH = 111, kMargin = 2, kOutline = 3, kDrop = 274 - 271;
+        const std::string game = c.L("gameover.piece0"), over = c.L("gameover.piece1");
+        // The pixels a word touches, relative to where it is drawn.
+        auto ink = [&](const std::string& word, int px) {
+            Canvas probe(4 * px * int(word.size()) + 4 * px, 4 * px);
+            c.text.draw(probe, 2 * px, 2 * px, px, word, kWhite, kWhite, kOutline);
+            if (probe.labels.empty()) throw std::runtime_error("the game-over words draw nothing");
+            DrawnLabel box = probe.labels.back();
+            box.x -= 2 * px;
+            box.y -= 2 * px;
+            return box;
+        };
+        int px = 160;
+        DrawnLabel a, b;
+        for (;; --px) {
+            a = ink(game, px);
+            b = ink(over, px);
+            const int top = std::min(a.y, b.y), bottom = std::max(a.y + a.height, b.y + b.height);
+            if (std::max(a.width, b.width) <= kPieceW - 2 * kMargin && bottom - top + kDrop <= kPieceH - 2 * kMargin)
+                break;
+            if (px <= 12) throw std::runtime_error("the game-over words fit no size");
+        }
+        const int top = std::min(a.y, b.y), bottom = std::max(a.y + a.height, b.y + b.height);
+        const int lineTop = (kPieceH - kDrop - (bottom - top)) / 2 - top;
+        c.text.draw(cv, 1763 + kPieceW - kMargin - (a.x + a.width), lineTop, px, game, 0xFFE02020u, 0xFF200000u,
+                    kOutline);
+        c.text.draw(cv, 1763 + kMargin - b.x, kPieceH + lineTop + kDrop, px, over, 0xFFE02020u, 0xFF200000u,
+                    kOutline);
+    }
     cv.verticalGradient(0, 475, 1280, 472, 0x00000000u, 0xC0102040u);
     cv.fillRect(0, 475 + 120, 1280, 160, 0xA0102040u);
     // The thank-you line in two pieces that the game puts side by side, the
