@@ -678,44 +678,58 @@ void drawPrep(Ctx& c) {
     window(cv, 896, 0, 350, 720, 0xE84A5A78u);
     cv.fillRect(1766, 319, 153, 32, 0x90FFE080u);
     cv.frameRect(1766, 319, 153, 32, 2, 0xFFFFE080u);
-    // The item boxes: the game puts the box piece at screen (568, 252) over
-    // the item panel and at (870, 252) over the partner's panel, and writes
-    // the first item 2 pixels below the piece's top. So the piece has no top
-    // border: the box's head, with its heading, is drawn on the panel under
-    // it, 30 pixels above the piece (below the portraits, which end at y
-    // 214), and the piece goes on from there in the same opaque colour.
-    // The heading stands right of the slot pointers (to x 596 and 886).
-    constexpr int kBoxW = 194, kBoxH = 134, kHeadH = 30;
+    // The item boxes. The game puts the box piece (194 x 134) at screen
+    // (568, 252) over the item panel and at (870, 252) over the partner's
+    // panel, writes the first item 2 pixels below the piece's top and the
+    // items from 47 pixels in, where the longest item name runs 160 pixels,
+    // past the piece's right edge. So the piece carries only the box's body,
+    // its left side and its foot; the panel under it carries the box's head
+    // with its heading (30 pixels above the piece, below the portraits, which
+    // end at y 214, and right of the slot pointers, which end at x 596 and
+    // 886) and the box's right part beyond the piece, in the same opaque
+    // colour. The unit's box ends at screen x 785, short of the menu panel;
+    // in the exchange the partner's panel, from x 779, closes it. The
+    // partner's box ends at the partner panel's own border.
+    constexpr int kBoxW = 194, kBoxH = 134, kHeadH = 30, kEdge = 3;
     constexpr uint32_t kBoxBody = 0xFF566684u;
-    auto boxHead = [&](int x, int y, const std::string& heading, int headingX) {
-        cv.fillRect(x, y, kBoxW, kHeadH, kBoxBody);
-        cv.fillRect(x, y, kBoxW, 3, kGold);
-        cv.fillRect(x, y, 3, kHeadH, kGold);
-        cv.fillRect(x + kBoxW - 3, y, 3, kHeadH, kGold);
-        c.text.draw(cv, headingX, y + 5, 18, heading, kGold, 0xFF202020u, 1);
+    // A box whose piece lies at screen (x, 252), on a panel whose picture
+    // is offset (dx, dy) from the screen; its right side at screen x `right`,
+    // with a border of its own when `border` is set.
+    auto boxOnPanel = [&](int dx, int dy, int x, int right, bool border, const std::string& heading, int headingX) {
+        const int top = 252 - kHeadH + dy, left = x + dx, end = right + dx;
+        cv.fillRect(left, top, end - left, kHeadH, kBoxBody);
+        cv.fillRect(left, top, end - left, kEdge, kGold);
+        cv.fillRect(left, top, kEdge, kHeadH, kGold);
+        cv.fillRect(left + kBoxW, top + kHeadH, end - left - kBoxW, kBoxH, kBoxBody);
+        cv.fillRect(left + kBoxW, top + kHeadH + kBoxH - kEdge, end - left - kBoxW, kEdge, kGold);
+        if (border) cv.fillRect(end - kEdge, top, kEdge, kHeadH + kBoxH, kGold);
+        c.text.draw(cv, headingX + dx, top + 5, 18, heading, kGold, 0xFF202020u, 1);
     };
     window(cv, 1246, 0, 520, 720, 0xE84A5A78u);
-    boxHead(1246 + 568 - 520, 252 - kHeadH, c.L("prep.itemlist"), 1246 + 604 - 520);
+    boxOnPanel(1246 - 520, 0, 568, 785, true, c.L("prep.itemlist"), 604);
     window(cv, 1766, 401, 230, 310, kPanelSolid);
     cv.fillRect(1320, 720, kBoxW, kBoxH, kBoxBody);
-    cv.fillRect(1320, 720, 3, kBoxH, kGold);
-    cv.fillRect(1320 + kBoxW - 3, 720, 3, kBoxH, kGold);
-    cv.fillRect(1320, 720 + kBoxH - 3, kBoxW, 3, kGold);
-    // The exchange partner's panel goes to screen x 775; the HUD column
-    // starts at 1078, so the panel's window stops there and the rest of the
-    // piece stays clear.
-    window(cv, 340, 1149, 1078 - 775, 400, 0xE84A5A78u);
-    boxHead(340 + 870 - 775, 1149 + 252 - kHeadH, c.L("prep.partner"), 340 + 906 - 775);
+    cv.fillRect(1320, 720, kEdge, kBoxH, kGold);
+    cv.fillRect(1320, 720 + kBoxH - kEdge, kBoxW, kEdge, kGold);
+    // The exchange partner's panel goes to screen x 775, over the unit's
+    // box, and the HUD column starts at 1078: the panel's window runs from
+    // 779 to 1078, opaque, as it lies over the item menu, and the rest of
+    // the piece stays clear.
+    window(cv, 340 + 4, 1149, 1078 - 779, 400, 0xE84A5A78u);
+    cv.flatten(340 + 4, 1149, 1078 - 779, 400, kPanelSolid);
+    boxOnPanel(340 - 775, 1149, 870, 1073, false, c.L("prep.partner"), 906);
     cv.line(1970, 101, 2004, 101, 8, kGold);
     cv.fillTriangle(2002, 89, 2002, 113, 2020, 101, kGold);
     // Bag list, its tabs and scroll knob.
-    // The bag's list goes to screen x 560: it too stops at the HUD column.
+    // The bag's list goes to screen x 560: it too stops at the HUD column,
+    // and it is opaque, as it lies over the item panel and the item box.
     window(cv, 800, 720, 1078 - 560, 340, 0xE84A5A78u);
     // The tab label sits at (68 + 62t, 27) and the eight rows below it, so the
     // heading goes under the rows; the knob runs down a trough on the right.
     c.text.draw(cv, 820, 1020, 20, c.L("prep.bag"), kGold, 0xFF202020u, 1);
     cv.fillRect(1253, 779, 29, 190, 0x80101828u);
     cv.frameRect(1253, 779, 29, 190, 1, withAlpha(kGold, 160));
+    cv.flatten(800, 720, 1078 - 560, 340, kPanelSolid);
     for (int t = 0; t < 6; ++t) button(c, cv, 800 + 62 * t, 1061, 62, 26, c.L("prep.tab" + std::to_string(t)), t == 0, 16);
     cv.fillRect(762, 866, 29, 25, kGold);
     cv.frameRect(762, 866, 29, 25, 2, 0xFF604020u);
