@@ -190,7 +190,7 @@ battle_road() {
   # first command, the enemy. It survives; his experience passes 100.
   key z 0.8; key z 2
   shot_png 2-command-menu
-  key z 1.5
+  key z 1; sleep 2  # the forecast fades in
   shot_png 2-forecast
   key z 0.1
   for i in $(seq -w 1 20); do sleep 0.5; shot_png "4-exchange-$i"; done
@@ -198,7 +198,7 @@ battle_road() {
   key z 2; shot_png 4-after-exchange
   # The cursor stays on the enemy. Rolen, two cells to its left, finishes
   # it with his spell (range 2).
-  key Left 0.5; key Left 0.6; key z 0.8; key z 2; key z 1.5
+  key Left 0.5; key Left 0.6; key z 0.8; key z 2; key z 1; sleep 2
   shot_png 2-forecast-rolen
   key z 0.1
   for i in $(seq -w 1 12); do sleep 0.5; shot_png "7-trial-end-$i"; done
@@ -217,7 +217,7 @@ game_over_road() {
   probe title "${TITLE_MENU[@]}"
   choose_slot 2
   sleep 6
-  key z 0.8; key z 2; key z 1.5
+  key z 0.8; key z 2; key z 1; sleep 2
   shot_png 8-forecast-last-point
   key z 0.1
   for i in $(seq -w 1 16); do sleep 0.5; shot_png "8-game-over-$i"; done
