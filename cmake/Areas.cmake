@@ -43,6 +43,7 @@ function(q_add_layer name)
     list(APPEND srcs ${found})
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "/frame/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/kit/box_main\\.cpp$")  # a program of its own
   add_library(${name} STATIC ${srcs})
   q_game_options(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

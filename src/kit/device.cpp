@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/ending.h"
 #include "kit/file_source.h"
@@ -374,6 +376,38 @@ bool PeekWindowMessage(WindowMessage* out) {
   while (SDL_PollEvent(&ev)) {
     TranslateEvent(ev, out);
     if (out->message != 0) return true;
+  }
+  return false;
+}
+
+// The events that TranslateEvent makes into a close or Alt+F4.
+static bool EndsTheGame(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      return true;
+    case SDL_WINDOWEVENT:
+      return ev.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_KEYDOWN:
+      return ev.key.keysym.sym == SDLK_F4 && (ev.key.keysym.mod & KMOD_ALT) != 0;
+    default:
+      return false;
+  }
+}
+
+bool PumpForEndingEvent() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  SDL_PumpEvents();
+  for (const auto& types : {std::make_pair(SDL_QUIT, SDL_QUIT),
+                            std::make_pair(SDL_WINDOWEVENT, SDL_WINDOWEVENT),
+                            std::make_pair(SDL_KEYDOWN, SDL_KEYDOWN)}) {
+    // Looked at without being taken: first how many, then all of them.
+    const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, types.first, types.second);
+    if (count <= 0) continue;
+    std::vector<SDL_Event> events((size_t)count);
+    const int read = SDL_PeepEvents(events.data(), count, SDL_PEEKEVENT, types.first, types.second);
+    for (int i = 0; i < read; ++i) {
+      if (EndsTheGame(events[(size_t)i])) return true;
+    }
   }
   return false;
 }

@@ -1,17 +1,23 @@
-// Windows services on POSIX: message boxes through SDL, the profile reader,
-// code pages through iconv, dlopen, folders and the monotonic clock.
+// Windows services on POSIX: message boxes (shown through SDL by the kit's
+// box program), the profile reader, code pages through iconv, dlopen, folders
+// and the monotonic clock.
 #include "kit/win32.h"
 
 #include "kit/outside_file.h"
 #include "kit/picture_ahead.h"
 #include "kit/terminal.h"
+#include "kit/window.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <iconv.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -185,20 +191,116 @@ std::string Cp932ToUtf8(const char* text, size_t length) {
 }
 }  // namespace kit
 
+namespace {
+
+// The kit's box program, beside the game's executable.
+constexpr char kBoxProgram[] = "quarrendel-box";
+
+std::string BoxProgramPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  path[n] = '\0';
+  char* slash = std::strrchr(path, '/');
+  if (!slash) return std::string();
+  return std::string(path, (size_t)(slash - path) + 1) + kBoxProgram;
+}
+
+enum class BoxEnd { kAnswered, kNotShown, kNotStarted, kGameEnding };
+
+// Ends the box's program with everything it started, and reaps it.
+void EndBoxGroup(pid_t box) {
+  kill(-box, SIGKILL);
+  while (waitpid(box, nullptr, 0) == -1 && errno == EINTR) {
+  }
+}
+
+// Waits for the box's program to end while the window's events go on being
+// read: an event that ends the game ends the box first and stays queued for
+// the frame, which handles it as it would without a box.
+BoxEnd WaitForBox(pid_t box) {
+  for (;;) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    // Looked at without reaping: until it is reaped its group cannot go to
+    // another process, so the group is ended safely either way.
+    if (waitid(P_PID, (id_t)box, &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      if (info.si_pid == box) {
+        EndBoxGroup(box);
+        return info.si_code == CLD_EXITED && info.si_status == 0 ? BoxEnd::kAnswered
+                                                                  : BoxEnd::kNotShown;
+      }
+    } else if (errno != EINTR) {
+      return BoxEnd::kNotShown;  // reaped elsewhere: what it showed is unknown
+    }
+    if (kit::PumpForEndingEvent()) {
+      EndBoxGroup(box);
+      return BoxEnd::kGameEnding;
+    }
+    timespec pause{0, 10 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// Shows the box in the kit's box program, in a process group of its own.
+BoxEnd ShowBoxInItsProgram(const char* kind, const std::string& caption, const std::string& text) {
+  const std::string program = BoxProgramPath();
+  if (program.empty()) return BoxEnd::kNotStarted;
+  const std::string game = std::to_string(getpid());
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(game.c_str()),
+                        const_cast<char*>(kind), const_cast<char*>(caption.c_str()),
+                        const_cast<char*>(text.c_str()), nullptr};
+
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&files);
+  posix_spawnattr_init(&attributes);
+  // Only the standard streams: the save folder's lock and the display's
+  // socket stay the game's alone.
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+
+  pid_t box = 0;
+  const int failed = posix_spawn(&box, program.c_str(), &files, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return BoxEnd::kNotStarted;
+  return WaitForBox(box);
+}
+
+}  // namespace
+
 int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
   std::string t = ToUtf8(text), c = ToUtf8(caption);
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-  else if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  const char* kind = "information";
+  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR, kind = "error";
+  else if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING, kind = "warning";
   bool shown = false;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   const char* env = std::getenv("SDL_VIDEODRIVER");
   if (env && (std::strcmp(env, "offscreen") == 0 || std::strcmp(env, "dummy") == 0)) headless = true;
   if (!headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
-    // The box is shown from a forked child.
-    kit::DecodingHeldOff forking;
-    shown = SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) == 0;
+    // The box is shown by its own program while this thread reads the
+    // window's events, so the ways of ending the game still work; without
+    // that program, here, where nothing is read until it is answered.
+    const BoxEnd end = ShowBoxInItsProgram(kind, c, t);
+    if (end == BoxEnd::kNotStarted) {
+      // The box is shown from a forked child.
+      kit::DecodingHeldOff forking;
+      shown = SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), nullptr) == 0;
+    } else {
+      shown = end != BoxEnd::kNotShown;
+    }
   }
   if (!shown) kit::WriteTerminalUtf8(2, c + ": " + t + "\n");
   return IDOK;

@@ -45,8 +45,11 @@ enum : UINT {
 
 enum : int { CSIDL_APPDATA = 0x001a };
 
-// Shows a message box (text and caption are CP932). When no box can be shown
-// the caption and text go to standard error. Returns IDOK.
+// Shows a message box (text and caption are CP932) and returns once it is
+// answered. The window's events go on being read meanwhile: a termination
+// signal, the close box or Alt+F4 ends the box at once and stays queued, so
+// the game ends as it would without a box. When no box can be shown the
+// caption and text go to standard error. Returns IDOK.
 int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type);
 
 // Reads an integer from a profile (INI) file with Windows' rules: section and

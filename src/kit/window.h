@@ -61,6 +61,13 @@ struct WindowMessage {
 // frame has no message for gives true with message 0.
 bool PeekWindowMessage(WindowMessage* out);
 
+// Reads the window system's events into the queue (on the window's thread)
+// and says whether one waits there that ends the game once the frame reads
+// it: SDL's quit (a termination signal), the close box, or F4 pressed with
+// Alt. The events stay queued; false while no event system runs. A lost
+// display found on the way ends the process as a lost display does.
+bool PumpForEndingEvent();
+
 // Queues a message ahead of the window system's events (Application::Exit posts
 // its close this way; tests post activation and keys).
 void PostWindowMessage(const WindowMessage& message);

@@ -1,4 +1,6 @@
-// The Windows services: the profile reader, code pages, folders, libraries.
+// The Windows services: the profile reader, code pages, folders, libraries,
+// message boxes.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "kit/win32.h"
+#include "kit/window.h"
 #include "support/harness.h"
 
 namespace {
@@ -182,6 +185,70 @@ TEST(MessageBoxTest, WithoutADisplayTheTextGoesToStandardError) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("ERROR"), std::string::npos);
   EXPECT_NE(err.find(u8"２重起動は許可されてません"), std::string::npos) << err;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+// While a box is open the queue is looked at for what ends the game: the
+// quit of a termination signal, the close box and Alt+F4, behind any number
+// of other events. What is found stays queued, and the frame then reads it
+// as the close or the Alt+F4 that it is.
+TEST(MessageBoxTest, TheEventsThatEndTheGameAreFoundAndLeftQueued) {
+  ASSERT_TRUE(kit::StartVideo());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const struct {
+    const char* name;
+    SDL_Event event;
+    bool ends;
+  } cases[] = {
+      {"quit", quit, true},
+      {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE), true},
+      {"Alt+F4", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT), true},
+      {"right Alt+F4", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_RALT), true},
+      {"Alt+F4 with Shift", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT | KMOD_LSHIFT), true},
+      {"F4", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_NONE), false},
+      {"Ctrl+F4", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LCTRL), false},
+      {"Alt+F4 released", KeyEvent(SDL_KEYUP, SDLK_F4, KMOD_LALT), false},
+      {"Alt+F5", KeyEvent(SDL_KEYDOWN, SDLK_F5, KMOD_LALT), false},
+      {"Alt+Enter", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), false},
+      {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), false},
+  };
+  for (const auto& c : cases) {
+    for (int ahead : {0, 300}) {
+      SCOPED_TRACE(std::string(c.name) + ", behind " + std::to_string(ahead));
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      SDL_Event other = WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+      for (int i = 0; i < ahead; ++i) ASSERT_EQ(SDL_PushEvent(&other), 1);
+      SDL_Event event = c.event;
+      ASSERT_EQ(SDL_PushEvent(&event), 1);
+      EXPECT_EQ(kit::PumpForEndingEvent(), c.ends);
+      EXPECT_EQ(kit::PumpForEndingEvent(), c.ends);  // looked at, not taken
+      // The frame's reading of the queue: the event is still its last one.
+      kit::WindowMessage last, m;
+      int messages = 0;
+      while (kit::PeekWindowMessage(&m)) last = m, ++messages;
+      const bool closes = last.message == kit::KIT_WM_CLOSE ||
+                          (last.message == kit::KIT_WM_SYSKEYDOWN && last.wParam == kit::KIT_VK_F4);
+      EXPECT_EQ(closes, c.ends) << "message " << last.message << " of " << messages;
+    }
+  }
+  kit::StopVideo();
 }
 
 }  // namespace
