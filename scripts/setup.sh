@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libmsgpack-cxx-dev
   libfreetype-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps procps netpbm sox vorbis-tools python3 python3-msgpack gdb
+  xvfb xauth xdotool x11-apps x11-utils xfonts-base procps netpbm sox vorbis-tools python3 python3-msgpack gdb
   clang libclang-rt-14-dev
 )
 

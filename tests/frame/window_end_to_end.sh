@@ -6,18 +6,6 @@
 # usage: window_end_to_end.sh <game executable> <artifacts folder>
 source "$(dirname "$(readlink -f "$0")")/../play/play_helpers.sh"
 
-# The global save of a first run: 13 lines with CR LF, the first-run volumes first.
-check_global_save() {
-  step="global save"
-  local save="$saves/globalsave.dat"
-  [ -f "$save" ] || fail "no globalsave.dat in the save folder"
-  local lines crlf
-  lines=$(wc -l < "$save")
-  crlf=$(grep -c $'\r$' "$save")
-  [ "$lines" -eq 13 ] && [ "$crlf" -eq 13 ] || fail "globalsave.dat has $lines lines, $crlf with CR LF"
-  head -n 1 "$save" | grep -q $'^60 60 65\r$' || fail "first line is not the first-run volumes"
-}
-
 close_with_alt_f4() {
   start_game
   sleep 2  # a couple more seconds of frames

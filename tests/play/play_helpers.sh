@@ -95,27 +95,60 @@ key() {
   xdotool keyup "$1"; sleep "${2:-0.4}"
 }
 
-start_game() {
+# The game's message box ("エラー"; at the start when the music cannot play
+# and the X server has the fonts for a box): its window id, or nothing.
+# xdotool does not read the box's UTF-8 title; xwininfo does, in a UTF-8 locale.
+find_box() {
+  LC_ALL=C.UTF-8 xwininfo -root -children 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "エラー":.*/\1/p' | head -n 1
+}
+
+# Presses Return in the box, as a player answers it.
+answer_box() {
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --window "$1" Return
+}
+
+# launch_game: starts the game in the background; pid is its process id.
+launch_game() {
   cd /  # the program must find its own folder
   # A script's background job starts with SIGINT ignored: the game starts as
   # from a terminal instead, with SIGINT at its default.
   env --default-signal=INT "$game" >> "$work/stdout.log" 2>> "$work/stderr.log" &
   pid=$!
+}
+
+# The game's window: its id in wid, or nothing.
+find_game_window() {
+  wid=$(xdotool search --name 'Quarrendel' 2>/dev/null | head -n 1)
+}
+
+start_game() {
+  launch_game
   wid=""
   for _ in $(seq 1 600); do
-    box=$(xdotool search --name '^エラー$' 2>/dev/null | head -n 1)
-    if [ -n "$box" ]; then
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key --window "$box" Return
-    fi
-    wid=$(xdotool search --name 'Quarrendel' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && [ -z "$(xdotool search --name '^エラー$' 2>/dev/null)" ] && break
+    box=$(find_box)
+    [ -n "$box" ] && answer_box "$box"
+    find_game_window
+    [ -n "$wid" ] && [ -z "$(find_box)" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
     sleep 0.1
   done
   [ -n "$wid" ] || fail "no game window"
   xdotool windowfocus --sync "$wid"
   sleep 3  # the title fades in
+}
+
+# The global save of a first run: 13 lines with CR LF, the first-run volumes first.
+check_global_save() {
+  step="global save"
+  local save="$saves/globalsave.dat"
+  [ -f "$save" ] || fail "no globalsave.dat in the save folder"
+  local lines crlf
+  lines=$(wc -l < "$save")
+  crlf=$(grep -c $'\r$' "$save")
+  [ "$lines" -eq 13 ] && [ "$crlf" -eq 13 ] || fail "globalsave.dat has $lines lines, $crlf with CR LF"
+  head -n 1 "$save" | grep -q $'^60 60 65\r$' || fail "first line is not the first-run volumes"
 }
 
 # expect_exit [exit code] [what ends it]: the program ends by itself within

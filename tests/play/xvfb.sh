@@ -11,15 +11,19 @@
 # The server runs with -noreset: by default an X server resets whenever its
 # last client leaves, and refuses the clients that connect during the reset,
 # so a short-lived client (xdotool looking for the window) leaving just as the
-# game connects made the game start without a display. Q_XVFB_ARGS adds
-# arguments of the caller's (a font path, say).
+# game connects made the game start without a display.
+#
+# The server has only its built-in fonts unless Q_XVFB_FONT_PATH names a font
+# path: without core fonts SDL shows no message box, so a box the game opens
+# (the music library's at the start, under SDL's dummy sound) goes to standard
+# error and never waits for an answer, whatever fonts the machine has. The
+# box tests give the server fonts.
 #
 # usage: xvfb.sh <server log file> <command> [arguments...]
 log="$1"
 shift
 number_file=$(mktemp)
-# shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset -nolisten tcp ${Q_XVFB_ARGS:-} \
+Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset -nolisten tcp -fp "${Q_XVFB_FONT_PATH:-built-ins}" \
   3>"$number_file" >"$log" 2>&1 &
 server=$!
 stop_server() {
