@@ -37,19 +37,15 @@ check_fonts() {
 # Starts the game afresh and waits until its box shows beside its window:
 # box is the box's window, box_processes the process that shows it (the
 # game's newest child) with its own children.
+window_and_box() {
+  box=$(find_box)
+  find_game_window
+  [ -n "$box" ] && [ -n "$wid" ]
+}
+
 start_to_box() {
   launch_game
-  box=""
-  wid=""
-  for _ in $(seq 1 600); do
-    box=$(find_box)
-    find_game_window
-    [ -n "$box" ] && [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no box within 60 seconds"
-  [ -n "$wid" ] || fail "no game window"
+  wait_at_start window_and_box || fail "no game window and box within 60 seconds"
   local shower
   shower=$(pgrep -n -P "$pid")
   [ -n "$shower" ] || fail "no process shows the box"

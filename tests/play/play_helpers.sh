@@ -123,18 +123,28 @@ find_game_window() {
   wid=$(xdotool search --name 'Quarrendel' 2>/dev/null | head -n 1)
 }
 
-start_game() {
-  launch_game
-  wid=""
+# wait_at_start <check>: asks the function <check> every 0.1 s until it
+# holds, for 60 seconds at most (false then); fails if the game ends meanwhile.
+wait_at_start() {
   for _ in $(seq 1 600); do
-    box=$(find_box)
-    [ -n "$box" ] && answer_box "$box"
-    find_game_window
-    [ -n "$wid" ] && [ -z "$(find_box)" ] && break
+    "$1" && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "no game window"
+  return 1
+}
+
+# The game's window shows and no box is open (a box is answered).
+window_without_box() {
+  box=$(find_box)
+  [ -n "$box" ] && answer_box "$box"
+  find_game_window
+  [ -n "$wid" ] && [ -z "$(find_box)" ]
+}
+
+start_game() {
+  launch_game
+  wait_at_start window_without_box || fail "no game window"
   xdotool windowfocus --sync "$wid"
   sleep 3  # the title fades in
 }
