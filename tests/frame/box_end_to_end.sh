@@ -52,10 +52,14 @@ start_to_box() {
   box_processes="$shower $(pgrep -P "$shower" | tr '\n' ' ')"
 }
 
-# The box's processes still running.
+# The box's processes still running (one that has ended but is not reaped
+# yet, as when the game has gone before it, counts as ended).
 box_processes_left() {
-  local p
-  for p in $box_processes; do kill -0 "$p" 2>/dev/null && echo -n "$p "; done
+  local p state
+  for p in $box_processes; do
+    state=$(ps -o stat= -p "$p" 2>/dev/null)
+    [ -n "$state" ] && [ "${state#Z}" = "$state" ] && echo -n "$p "
+  done
 }
 
 # The box's window and processes are gone within 10 seconds.
