@@ -85,13 +85,18 @@ probe_not() {
   return 0
 }
 
-# key <xdotool key name> [pause]: held for 0.15 s (several frames, even on a
-# loaded machine), then released, then a pause for what it started. The
-# release goes to the server, not to the window: a key that quits the game
-# may have closed the window by then, and a key left down in the server
-# would be found held by the next start.
+# key <xdotool key name> [pause]: held, then released, then a pause for what
+# it started. The game reads the keyboard's state once a frame, so a key must
+# stay down across a frame's read even when a loaded machine stretches the
+# frames: an arrow is held 0.2 s (12 frames, short of the map cursor's repeat
+# after 16), any other key 0.3 s (the decide and cancel keys act on the press
+# alone). The release goes to the server, not to the window: a key that quits
+# the game may have closed the window by then, and a key left down in the
+# server would be found held by the next start.
 key() {
-  xdotool keydown --window "$wid" "$1"; sleep 0.15
+  local hold=0.3
+  case "$1" in Up|Down|Left|Right) hold=0.2 ;; esac
+  xdotool keydown --window "$wid" "$1"; sleep "$hold"
   xdotool keyup "$1"; sleep "${2:-0.4}"
 }
 

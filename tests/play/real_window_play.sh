@@ -53,13 +53,13 @@ road() {
   cp "$saves/save00chuukan.dat" "$work/first-chuukan.dat"
 
   choose_slot_1
-  sleep 6  # the battle starts again: its player banner takes the keys for 90 frames
+  sleep 8  # the battle starts again: its player banner takes the keys for 90 frames
   probe 07-loaded "510,425,$DONE"
   # Suspend again at once: what the game writes is what it read.
   key Up 0.5; key z 1; key Up 0.4; key Up 0.4; key z 0.6; key Left 0.5; key z 3
   cmp -s "$saves/save00chuukan.dat" "$work/first-chuukan.dat" || fail "the loaded battle differs from the saved one"
   choose_slot_1
-  sleep 6
+  sleep 8
   # End the turn (entry 4): a unit is still ready, so the box asks first.
   key Up 0.5; key z 1; key Up 0.4; key z 0.6; key Left 0.5; key z 1
   probe 08-enemy-phase "1180,60,90,110,126,40"
