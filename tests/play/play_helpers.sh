@@ -35,6 +35,12 @@ play_road() {
   unset SDL_VIDEODRIVER XDG_RUNTIME_DIR
   export SDL_AUDIODRIVER=dummy
   export Q_WORK="$work"
+  # The road drives a game that runs in real time with keys held for real
+  # time: on a machine loaded by other work the game's frames must not
+  # stretch past the road's waits, as a player's game in the foreground does
+  # not. Where the system allows it (root, or a raised nice limit), the road,
+  # its X server and the game run ahead of that work.
+  renice -n -10 -p $$ >/dev/null 2>&1 || true
   Q_INSIDE=1 "$play_here/xvfb.sh" "$work/xvfb.log" "$(readlink -f "$0")" "$game" > "$work/run.log" 2>&1
   status=$?
   cat "$work/run.log"
