@@ -83,7 +83,10 @@ function(q_add_gtest name)
   # Tests (and their discovery) start through env(1) with the test environment:
   # a list-valued ENVIRONMENT property does not survive test discovery.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${Q_TEST_ENV}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # A bound, not a speed goal: the whole-battle runs draw thousands of frames
+  # in software GL, about 2.5 minutes on a quiet machine and past 5 on one
+  # loaded by other builds.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
 endfunction()
 
 macro(q_define_tests)
