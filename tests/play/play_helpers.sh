@@ -68,10 +68,11 @@ shot() {
 }
 
 # probe <name> "x,y,r,g,b,tol" ...: the screen shows them within 15 seconds
-# (fades and wipes run in frames, which a loaded machine makes slower).
+# (fades and wipes run in frames, which a loaded machine makes slower), or
+# within PROBE_TRIES half-seconds when set.
 probe() {
   local name="$1"; shift
-  for _ in $(seq 1 30); do
+  for _ in $(seq 1 "${PROBE_TRIES:-30}"); do
     shot "$name"
     python3 "$play_here/check_pixels.py" "$work/$name.ppm" "$@" > "$work/$name.probe" && return 0
     sleep 0.5

@@ -20,6 +20,14 @@ IN_RANGE="100,152,150,35"      # grass under the blue of a movement range
 FIRST_COMMAND_LIT="78,215,232,196,106,30"
 WAIT_COMMAND_LIT="78,245,232,196,106,30"
 
+# A loaded battle takes keys once its player banner (90 frames) is over: the
+# cursor then rests on the first unit, and its pop-up and movement range show
+# (neither shows under the banner). A loaded machine can stretch the load and
+# the banner well past any fixed wait, so the road waits for the screen.
+battle_ready() {
+  PROBE_TRIES=120 probe "$1" "450,250,$IN_RANGE" "600,306,78,96,122,30"
+}
+
 road() {
   start_game
   probe 01-title "${TITLE_MENU[@]}"
@@ -53,13 +61,13 @@ road() {
   cp "$saves/save00chuukan.dat" "$work/first-chuukan.dat"
 
   choose_slot_1
-  sleep 8  # the battle starts again: its player banner takes the keys for 90 frames
+  battle_ready 07-loaded
   probe 07-loaded "510,425,$DONE"
   # Suspend again at once: what the game writes is what it read.
   key Up 0.5; key z 1; key Up 0.4; key Up 0.4; key z 0.6; key Left 0.5; key z 3
   cmp -s "$saves/save00chuukan.dat" "$work/first-chuukan.dat" || fail "the loaded battle differs from the saved one"
   choose_slot_1
-  sleep 8
+  battle_ready 07-loaded-again
   # End the turn (entry 4): a unit is still ready, so the box asks first.
   key Up 0.5; key z 1; key Up 0.4; key z 0.6; key Left 0.5; key z 1
   probe 08-enemy-phase "1180,60,90,110,126,40"
