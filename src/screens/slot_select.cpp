@@ -77,7 +77,7 @@ void MoveSlotCursor() {
     }
   }
   // The button row: each key acts only while the cursor is still on a button.
-  auto onButton = [&c] { return c == kSlotLeftButton || c == kSlotRightButton; };
+  auto onButton = [&] { return c == kSlotLeftButton || c == kSlotRightButton; };
   if (onButton() && (pressed & kButtonUp)) {
     c = c == kSlotLeftButton ? 3 : 7;
     PlaySe(SE_TITLE_FOCUS);
