@@ -13,7 +13,7 @@ build=${SANITIZE_BUILD_DIR:-$here/build-sanitize}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # -O1 keeps the build short and the reports readable.
-cmake -S "$here" -B "$build" -DQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$here" -B "$build" -DQ_SANITIZE=ON -DQ_REQUIRE_WINDOW_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
 cmake --build "$build" -j"$jobs"
 

@@ -27,5 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$here" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# Every program the window tests run was installed above: a missing one stops
+# the configure instead of leaving its tests out.
+cmake -S "$here" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} -DQ_REQUIRE_WINDOW_TESTS=ON >/dev/null
 cmake --build "$BUILD_DIR" -j"$jobs"

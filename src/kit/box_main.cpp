@@ -9,6 +9,7 @@
 // answered; 1: it could not be shown (or the game has already gone); 2: bad
 // arguments.
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -17,10 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/standard_streams.h"
+
 namespace {
 
 // The game has gone: this program and the box's child end together.
 void OnGameGone(int) { kill(0, SIGKILL); }
+
+// The display went away while the box was up (the X server ended): the game
+// says so in its one line on standard error, so the box, and the child SDL
+// shows it from, which inherits this handler, end without a word of their own.
+int EndQuietly(Display*) { _exit(1); }
 
 // A process id written in decimal digits only.
 bool ReadProcessId(const char* text, pid_t* out) {
@@ -52,6 +60,7 @@ bool ReadKind(const char* text, Uint32* flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kit::OpenClosedStandardStreams();
   pid_t game = 0;
   Uint32 flags = 0;
   if (argc != 5 || !ReadProcessId(argv[1], &game) || !ReadKind(argv[2], &flags)) return 2;
@@ -71,5 +80,7 @@ int main(int argc, char** argv) {
   // before this was set is no longer the parent.
   if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != game) return 1;
 
+  // Set in the same Xlib that SDL loads for the box.
+  XSetIOErrorHandler(EndQuietly);
   return SDL_ShowSimpleMessageBox(flags, argv[3], argv[4], nullptr) == 0 ? 0 : 1;
 }

@@ -270,6 +270,10 @@ void EndForLostDisplay() {
   _exit(1);
 }
 
+void EndIfDisplayLost() {
+  if (DisplaySocketClosed()) EndForLostDisplay();
+}
+
 void WaitIfEndingForLostDisplay() {
   if (!g_ending.load() || getpid() != g_owner.load()) return;
   AwaitTheEnd();

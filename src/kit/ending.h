@@ -66,6 +66,12 @@ void WatchOpenedDisplay();
 // once, without the action.
 [[noreturn]] void EndForLostDisplay();
 
+// Ends the process as EndForLostDisplay does if the server has closed one of
+// the program's own display sockets; returns at once otherwise. For what
+// failed in a way a lost display explains (a message box that could not be
+// shown): the display's end is said, not the failure it caused.
+void EndIfDisplayLost();
+
 // Returns at once unless another thread is ending the process for a lost
 // display; then waits for that end (the caller must not go on tearing down
 // what the action may be using).

@@ -3,6 +3,7 @@
 // and the monotonic clock.
 #include "kit/win32.h"
 
+#include "kit/ending.h"
 #include "kit/outside_file.h"
 #include "kit/picture_ahead.h"
 #include "kit/terminal.h"
@@ -302,7 +303,12 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
       shown = end != BoxEnd::kNotShown;
     }
   }
-  if (!shown) kit::WriteTerminalUtf8(2, c + ": " + t + "\n");
+  if (!shown) {
+    // A box that went with the display (the X server ended while it was up)
+    // is not written out as well: the lost display's end says what happened.
+    kit::EndIfDisplayLost();
+    kit::WriteTerminalUtf8(2, c + ": " + t + "\n");
+  }
   return IDOK;
 }
 

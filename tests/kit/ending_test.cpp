@@ -1,8 +1,9 @@
 // How the process ends when the desktop ends it. Each case runs in a child
 // process of its own, since it changes signal handlers or ends the process;
 // a local socket named like an X server's stands in for the display. Every
-// child is bounded by an alarm, so a regression fails in seconds, and marks
-// an exit handler, which no end of a lost display may run.
+// child is bounded by a guard alarm well above the ending's own bound, so a
+// regression fails in seconds, and marks an exit handler, which no end of a
+// lost display may run.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -79,7 +81,17 @@ struct Outcome {
   int value;  // the exit code or the signal
   std::string marks;
   std::string said;  // a part of what the child wrote on standard error
+  double seconds = 0;  // from the child's start to its end
 };
+
+// The child's own guard: far enough above the ending's bound that an end by
+// the guard is told apart from an end by the bound.
+constexpr unsigned kGuardSeconds = 30;
+// What a loaded machine may add to the bound: the alarm is counted in real
+// time, so only the scheduling of the ending thread comes on top.
+constexpr double kLoadedMachineMargin = 6.0;
+static_assert(kGuardSeconds > kit::kEndBoundSeconds + kLoadedMachineMargin + 10,
+              "an end by the guard must fail the bound");
 
 std::string ReadAll(int fd) {
   std::string got;
@@ -97,6 +109,7 @@ Outcome RunInChild(const std::function<void()>& body, std::string* said) {
   int marks[2], errors[2];
   EXPECT_EQ(pipe(marks), 0);
   EXPECT_EQ(pipe(errors), 0);
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     close(marks[0]);
@@ -107,7 +120,7 @@ Outcome RunInChild(const std::function<void()>& body, std::string* said) {
     setrlimit(RLIMIT_CORE, &noCore);
     signal(SIGSEGV, SIG_DFL);  // whatever a sanitizer put there
     std::atexit([] { Mark('X'); });
-    alarm(20);  // a hang fails here, not at the test's time limit
+    alarm(kGuardSeconds);  // a hang fails here, not at the test's time limit
     body();
     _exit(0);
   }
@@ -121,14 +134,17 @@ Outcome RunInChild(const std::function<void()>& body, std::string* said) {
   close(errors[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (WIFSIGNALED(status)) return {true, WTERMSIG(status), got, ""};
-  return {false, WEXITSTATUS(status), got, ""};
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (WIFSIGNALED(status)) return {true, WTERMSIG(status), got, "", seconds};
+  return {false, WEXITSTATUS(status), got, "", seconds};
 }
 
 struct EndingCase {
   const char* what;
   std::function<void()> body;
   Outcome expected;
+  // The child must end within this many seconds (0: only within the guard).
+  double within = 0;
 };
 
 // A crash by SIGSEGV, as the program shows it: killed by the signal, or, in a
@@ -152,6 +168,9 @@ void RunCases(const EndingCase (&cases)[N]) {
     }
     EXPECT_EQ(got.marks, c.expected.marks);
     EXPECT_NE(said.find(c.expected.said), std::string::npos) << said;
+    if (c.within > 0) {
+      EXPECT_LT(got.seconds, c.within) << "ended after " << got.seconds << " s";
+    }
   }
 }
 
@@ -212,6 +231,26 @@ TEST(Ending, LostDisplaySignalsAndSockets) {
          _exit(0);
        },
        {false, 0, "1", ""}},
+      {"what failed with the display closed by the server (a box not shown) ends as a lost display",
+       [] {
+         kit::SetDisplayLostAction(SaveMark);
+         kit::ArmDisplayLostAction(true);
+         const int server = OpenFakeDisplay();
+         close(server);
+         kit::EndIfDisplayLost();
+         _exit(94);
+       },
+       {false, 1, "S", "kit: the display connection was lost; saved\n"}},
+      {"what failed with the display still there goes on (the box's text is written out)",
+       [] {
+         kit::SetDisplayLostAction(SaveMark);
+         kit::ArmDisplayLostAction(true);
+         OpenFakeDisplay();
+         kit::EndIfDisplayLost();
+         Mark('G');
+         _exit(0);
+       },
+       {false, 0, "G", ""}},
       {"SIGHUP ends the program as SIGTERM does",
        [] {
          signal(SIGTERM, [](int) {
@@ -260,7 +299,8 @@ TEST(Ending, TheEndIsBoundedAndSaid) {
          kit::PrepareForEnding();
          kit::EndForLostDisplay();
        },
-       {false, 1, "S", "took too long"}},
+       {false, 1, "S", "took too long"},
+       kit::kEndBoundSeconds + kLoadedMachineMargin},
       {"a second thread finding the display gone while the first is stuck in the action: still bounded",
        [] {
          static std::atomic<bool> inAction{false};
@@ -275,7 +315,8 @@ TEST(Ending, TheEndIsBoundedAndSaid) {
          while (!inAction) usleep(1000);
          kit::EndForLostDisplay();
        },
-       {false, 1, "S", "took too long"}},
+       {false, 1, "S", "took too long"},
+       kit::kEndBoundSeconds + kLoadedMachineMargin},
       {"a fault inside the action is a crash, not a quiet exit",
        [] {
          kit::SetDisplayLostAction([]() -> const char* {

@@ -1,10 +1,7 @@
 #!/bin/sh
 # Opens the probe's real window on a private X server, checks its title and
 # size, presses Alt+F4 and expects the loop to end with the shut-down run.
-# Exits 77 (skipped) when Xvfb or xdotool is missing.
 probe="$1"
-command -v Xvfb >/dev/null 2>&1 || exit 77
-command -v xdotool >/dev/null 2>&1 || exit 77
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 exec "$(dirname "$0")/../play/xvfb.sh" /dev/null sh -c '
