@@ -82,6 +82,7 @@ def one_run(game, index, closed, box, ending, want, artifacts):
             open(passed[0], "rb") as stdin, open(passed[1], "wb") as out, open(passed[2], "wb") as err:
         server, number = game_runs.start_server(xlog, box_fonts=box)
         env = game_runs.game_env(saves, number)
+        game_runs.sanitizer_logs(env, work)
         try:
             process = subprocess.Popen(["/bin/sh", "-c", f'exec "$0" {closing}', game], cwd="/", env=env,
                                        stdin=stdin, stdout=out, stderr=err, start_new_session=True)
@@ -101,7 +102,8 @@ def one_run(game, index, closed, box, ending, want, artifacts):
                 if ending == "SIGTERM":
                     process.send_signal(signal.SIGTERM)
                 elif ending == "Alt+F4":
-                    subprocess.run(["xdotool", "key", "--window", game_runs.game_window(env), "alt+F4"], env=env,
+                    window = game_runs.wait_for_game_window(env, process, 10) or "0"
+                    subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], env=env,
                                    stderr=subprocess.DEVNULL)
                 else:
                     server.kill()
@@ -120,12 +122,11 @@ def one_run(game, index, closed, box, ending, want, artifacts):
             problems.append(f"exit code {code}, not {want}")
         else:
             problems.append(game_runs.player_save_kept(save, seconds))
-    with open(passed[2], "rb") as f:
-        problems.append(game_runs.sanitizer_report(f.read()))
+    problems.append(game_runs.sanitizer_logged(work))
     problem = "; ".join(p for p in problems if p)
     what = (f"run {index}: fds {', '.join(map(str, closed))} closed, "
             f"{'with' if box else 'without'} the box, {ending}: exit {code}")
-    return not problem, game_runs.finish_run(work, artifacts, index, problem, what)
+    return not problem, game_runs.finish_run(work, artifacts, index, problem, what), None
 
 
 def main():
@@ -141,7 +142,7 @@ def main():
         closed, box, (ending, want) = plans[index]
         return one_run(game, index, closed, box, ending, want, args.artifacts)
 
-    results = [ok for ok, _ in game_runs.run_all(len(plans), run, args.parallel)]
+    results = [ok for ok, _, _ in game_runs.run_all(len(plans), run, args.parallel)]
     failed = results.count(False)
     print(f"{len(results) - failed} of {len(results)} runs ended as they should, with the player's save")
     return 1 if failed else 0

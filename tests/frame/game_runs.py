@@ -143,9 +143,23 @@ def wait_for(check, game_process, limit=60.0):
     return False
 
 
+def wait_for_game_window(env, game_process, limit=60.0):
+    """The game's window id once it is on the display, or None. Asked again
+    until found: a window that goes while xdotool walks the tree (SDL makes
+    and drops some at the start) ends that search."""
+    found = [None]
+
+    def look():
+        found[0] = game_window(env)
+        return found[0] is not None
+
+    wait_for(look, game_process, limit)
+    return found[0]
+
+
 def wait_for_window(env, game_process, limit=60.0):
     """Waits until the game's window is on the display (the game has started)."""
-    return wait_for(lambda: game_window(env) is not None, game_process, limit)
+    return wait_for_game_window(env, game_process, limit) is not None
 
 
 def end_or_keep_stacks(game_process, timeout, stacks):
@@ -161,6 +175,25 @@ def end_or_keep_stacks(game_process, timeout, stacks):
         os.killpg(game_process.pid, 9)
         game_process.wait()
         return None
+
+
+def sanitizer_logs(env, work):
+    """Where a sanitizer build writes its reports, when the game cannot say
+    them on a standard error it does not have: files in the run's folder."""
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in env:
+            env[name] = env[name] + ":log_path=" + os.path.join(work, "sanitizer")
+
+
+def sanitizer_logged(work):
+    """The first sanitizer report among the files sanitizer_logs named."""
+    for name in sorted(os.listdir(work)):
+        if name.startswith("sanitizer."):
+            with open(os.path.join(work, name), "rb") as f:
+                found = sanitizer_report(f.read())
+            if found:
+                return f"{found} (in {name})"
+    return ""
 
 
 SANITIZER_REPORTS = (b"ERROR: AddressSanitizer", b"ERROR: LeakSanitizer", b"runtime error:")
@@ -188,8 +221,9 @@ def finish_run(work, artifacts, index, problem, what):
 
 def run_all(count, one_run, parallel):
     """Runs one_run(index) for every index below count, parallel at a time;
-    one_run returns (passed, line, ...). Prints each line as its run ends and
-    returns the results in the order they ended."""
+    one_run returns (passed, line, detail). Prints each line as its run ends
+    and returns the results in the order they ended; a run that raises counts
+    as failed, with None for its detail."""
     results = []
     lock = threading.Lock()
     next_run = [0]
@@ -201,7 +235,10 @@ def run_all(count, one_run, parallel):
                 if index >= count:
                     return
                 next_run[0] += 1
-            result = one_run(index)
+            try:
+                result = one_run(index)
+            except Exception as error:  # a fault of the run itself fails it too
+                result = (False, f"run {index}: FAIL, the run itself broke: {error!r}", None)
             with lock:
                 results.append(result)
                 print(result[1], flush=True)
