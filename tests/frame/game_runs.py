@@ -7,6 +7,7 @@ stacks of a game that would not end.
 """
 import os
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -172,7 +173,7 @@ def end_or_keep_stacks(game_process, timeout, stacks):
             keep_stacks(game_process.pid, stacks)
         except (OSError, subprocess.SubprocessError):
             pass
-        os.killpg(game_process.pid, 9)
+        os.killpg(game_process.pid, signal.SIGKILL)
         game_process.wait()
         return None
 
